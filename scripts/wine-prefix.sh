@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Creates the project's two Wine prefixes once per machine (32-bit, and 64-bit for the WOW64 tests)
+# and reuses them afterwards. A prefix is ready when its marker file exists.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+make_prefix() {
+  local flag=$1
+  ( source "$here/wine-env.sh" $flag
+    local marker=$WINEPREFIX/.brambix-ready
+    [ -f "$marker" ] && exit 0
+    echo "creating Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"; mkdir -p "$(dirname "$WINEPREFIX")"
+    timeout 300 wineboot -i >/dev/null 2>&1
+    # A crashing test must fail at once instead of waiting on the crash dialog.
+    timeout 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+    # Chinese faces named by our dialogs map to a CJK font that Debian ships.
+    local reg; reg=$(mktemp --suffix=.reg)
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$here/wine-fonts.reg.txt"; } > "$reg"
+    timeout 60 wine regedit /S "$(echo "Z:$reg" | tr / '\\')" >/dev/null 2>&1
+    rm -f "$reg"
+    timeout 30 wineserver -w || timeout 30 wineserver -k || true
+    touch "$marker"
+  )
+}
+
+make_prefix ""
+make_prefix --wow64
