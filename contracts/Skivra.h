@@ -6,9 +6,11 @@
 
 #include "contracts/Slots.h"
 
+// A button record is 132 bytes: the id and room for 64 wide characters, of which the page uses at
+// most 32 (the caller fills and terminates the text).
 struct KitButton {
   int id;
-  wchar_t text[32];
+  wchar_t text[64];
 };
 static_assert(sizeof(KitButton) == 132, "KitButton is 132 bytes");
 
