@@ -1,0 +1,227 @@
+// The window framework under Wine: dialogs from templates, member binding, subclassing and
+// notification reflection, pre-translation, the pumping wait and the RAII owners.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/App.h"
+#include "framework/ComPtr.h"
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "framework/Handles.h"
+#include "framework/ModuleState.h"
+#include "framework/Text.h"
+#include "framework/Thread.h"
+
+namespace {
+
+constexpr UINT kPing = WM_APP + 7;
+
+// A list view that answers its own column-click notification (reflected from the dialog).
+class ReflectingList : public fw::CListCtrl {
+ public:
+  int clicks = 0;
+
+ protected:
+  bool OnReflected(UINT message, WPARAM, LPARAM l, LRESULT& result) override {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(l)->code == LVN_COLUMNCLICK) {
+      ++clicks;
+      result = 0;
+      return true;
+    }
+    return false;
+  }
+};
+
+class TestDialog : public fw::CDialog {
+ public:
+  TestDialog() : CDialog(300) {}
+  fw::CStatic title;
+  fw::CButton scan;
+  ReflectingList list;
+  int scanCommands = 0;
+  int pings = 0;
+  bool swallowEscape = true;
+
+ protected:
+  void BindControls() override {
+    Bind(title, 1001);
+    Bind(scan, 1002);
+  }
+  bool OnInitDialog() override {
+    list.SubclassDlgItem(1003, Hwnd());
+    list.InsertColumn(0, L"名称", LVCFMT_LEFT, 100);
+    return true;
+  }
+  bool OnCommand(int id, int code, HWND control) override {
+    if (id == 1002) {
+      ++scanCommands;
+      return true;
+    }
+    return CDialog::OnCommand(id, code, control);
+  }
+  bool OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) override {
+    if (message == kPing) {
+      ++pings;
+      result = 42;
+      return true;
+    }
+    return CDialog::OnMessage(message, w, l, result);
+  }
+  bool PreTranslateMessage(MSG* m) override {
+    if (swallowEscape && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE) return true;
+    return CDialog::PreTranslateMessage(m);
+  }
+};
+
+class TestApp : public fw::CWinApp {
+ public:
+  int inits = 0;
+  bool InitInstance() override {
+    ++inits;
+    return true;
+  }
+} g_app;
+
+fw::Window MakeParent() {
+  return fw::Window(::CreateWindowExW(0, L"STATIC", L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480,
+                                      nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(Framework, DialogFromTemplateBindsAndDispatches) {
+  fw::Window parent = MakeParent();
+  ASSERT_TRUE(parent);
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create(parent.get()));
+  EXPECT_EQ(dialog.title.Hwnd(), ::GetDlgItem(dialog.Hwnd(), 1001));
+  EXPECT_EQ(dialog.title.GetText(), L"标题");
+  EXPECT_EQ(dialog.scan.GetText(), L"扫描");
+  EXPECT_EQ(fw::CWnd::FromHandle(dialog.Hwnd()), &dialog);
+
+  dialog.scan.Click();
+  EXPECT_EQ(dialog.scanCommands, 1);
+  EXPECT_EQ(dialog.Send(kPing), 42);
+  EXPECT_EQ(dialog.pings, 1);
+
+  // A notification from the list reaches the list's own object first.
+  NMLISTVIEW click{};
+  click.hdr.hwndFrom = dialog.list.Hwnd();
+  click.hdr.idFrom = 1003;
+  click.hdr.code = LVN_COLUMNCLICK;
+  dialog.Send(WM_NOTIFY, 1003, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(dialog.list.clicks, 1);
+  EXPECT_EQ(dialog.list.GetColumnWidth(0), 100);
+
+  dialog.DestroyWindow();
+  EXPECT_EQ(dialog.Hwnd(), nullptr);
+  EXPECT_FALSE(dialog.list.IsSubclassed());
+}
+
+TEST(Framework, PreTranslationWalksFromChildToDialog) {
+  fw::Window parent = MakeParent();
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create(parent.get()));
+  MSG escape{dialog.scan.Hwnd(), WM_KEYDOWN, VK_ESCAPE, 0};
+  EXPECT_TRUE(g_app.PreTranslateMessage(&escape));
+  MSG other{dialog.scan.Hwnd(), WM_MOUSEMOVE, 0, 0};
+  EXPECT_FALSE(g_app.PreTranslateMessage(&other));
+  MSG foreign{parent.get(), WM_KEYDOWN, VK_ESCAPE, 0};
+  EXPECT_FALSE(g_app.PreTranslateMessage(&foreign));
+}
+
+TEST(Framework, AppInitialisesOnceAndModuleStateScopes) {
+  EXPECT_EQ(fw::App(), &g_app);
+  EXPECT_TRUE(g_app.EnsureInitialised());
+  EXPECT_TRUE(g_app.EnsureInitialised());
+  EXPECT_EQ(g_app.inits, 1);
+
+  HINSTANCE self = fw::ThisModuleInstance();
+  EXPECT_EQ(self, ::GetModuleHandleW(nullptr));
+  EXPECT_EQ(fw::CurrentResourceModule(), self);
+  fw::ModuleStateScope scope;
+  EXPECT_EQ(fw::CurrentResourceModule(), self);
+}
+
+TEST(Framework, NumberedTextsAndFormatting) {
+  EXPECT_EQ(fw::LoadText(100), L"已信任插件(%d)");
+  EXPECT_EQ(fw::FormatText(100, 3), L"已信任插件(3)");
+  EXPECT_EQ(fw::LoadText(999), L"");
+  EXPECT_EQ(fw::Format(L"%2.1f 分", 7.5), L"7.5 分");
+  EXPECT_EQ(fw::Format(L"%s-%d", L"中文", 12), L"中文-12");
+  std::wstring longText(5000, L'x');
+  EXPECT_EQ(fw::Format(L"%s", longText.c_str()).size(), 5000u);
+  EXPECT_EQ(fw::ToCodePage(L"中", 936), std::string("\xD6\xD0"));
+  EXPECT_EQ(fw::FromCodePage("\xD6\xD0", 936), L"中");
+}
+
+// A worker's blocking send to a window of this thread is served while this thread waits.
+TEST(Framework, PumpingWaitServesWorkerSends) {
+  fw::Window parent = MakeParent();
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create(parent.get()));
+  HWND target = dialog.Hwnd();
+  LRESULT answers[3] = {};
+  fw::WorkerThread worker;
+  ASSERT_TRUE(worker.Start([&] {
+    for (auto& a : answers) a = ::SendMessageW(target, kPing, 0, 0);
+  }));
+  fw::PumpingWait(worker.Handle());
+  EXPECT_FALSE(worker.IsRunning());
+  EXPECT_EQ(dialog.pings, 3);
+  for (auto a : answers) EXPECT_EQ(a, 42);
+}
+
+TEST(Framework, OwnersCloseWhatTheyOwn) {
+  HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE copy = nullptr;
+  ASSERT_TRUE(::DuplicateHandle(::GetCurrentProcess(), raw, ::GetCurrentProcess(), &copy, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS));
+  {
+    fw::Handle owner(raw);
+    fw::Handle moved(std::move(owner));
+    EXPECT_FALSE(owner);
+    EXPECT_TRUE(moved);
+  }
+  DWORD flags = 0;
+  EXPECT_FALSE(::GetHandleInformation(raw, &flags));  // closed by the owner
+  EXPECT_TRUE(::GetHandleInformation(copy, &flags));
+  ::CloseHandle(copy);
+
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, &key), ERROR_SUCCESS);
+  { fw::RegKey owner(key); }
+  DWORD subkeys = 0;
+  EXPECT_NE(::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr),
+            ERROR_SUCCESS);
+
+  HBITMAP bitmap = ::CreateBitmap(4, 4, 1, 32, nullptr);
+  { fw::Bitmap owner(bitmap); }
+  EXPECT_EQ(::GetObjectType(bitmap), 0u);
+
+  HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  { fw::Window owner(window); }
+  EXPECT_FALSE(::IsWindow(window));
+
+  HMODULE module = ::LoadLibraryW(L"msimg32.dll");
+  ASSERT_NE(module, nullptr);
+  { fw::Module owner(module); }
+  EXPECT_EQ(::GetModuleHandleW(L"msimg32.dll"), nullptr);
+
+  fw::ComApartment com;
+  IUnknown* raw_unknown = nullptr;
+  ASSERT_EQ(::CreateStreamOnHGlobal(nullptr, TRUE, reinterpret_cast<IStream**>(&raw_unknown)), S_OK);
+  raw_unknown->AddRef();
+  { auto owner = fw::ComPtr<IUnknown>::Attach(raw_unknown); }
+  EXPECT_EQ(raw_unknown->Release(), 0u);  // the owner gave back its reference
+
+  int cleaned = 0;
+  {
+    fw::ScopeExit guard([&] { ++cleaned; });
+  }
+  EXPECT_EQ(cleaned, 1);
+}
+
+}  // namespace
