@@ -16,6 +16,14 @@ std::wstring SuiteFolder();           // the module folder's parent
 std::wstring HostExecutablePath();    // full path of the host process's executable
 std::wstring HostFolder();            // its folder
 
+// Joins a relative path to a folder and resolves its "." and ".." components, as the platform's
+// path joining does (a ".." never climbs above the drive or share).
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& relative);
+// The path without its last component (and without the backslash before it).
+std::wstring ParentOf(const std::wstring& path);
+// Full path of a module's file; empty when it cannot be read.
+std::wstring ModuleFilePath(HMODULE module);
+
 // UI kit (host folder\Skivra.dll, plain load, bound on first use, tried again while missing).
 ISkivra* Kit();
 ISkivra2* Kit2();
@@ -42,5 +50,8 @@ int KitMessageBoxMarked(HWND owner, const std::wstring& text, const std::wstring
 
 // A button record with its text cut to what the record holds.
 KitButton MakeKitButton(int id, const std::wstring& text);
+
+// Tests only: makes Kit() answer `kit` instead of binding Skivra.dll (null: bind normally again).
+void SetKitForTesting(ISkivra* kit);
 
 }  // namespace services
