@@ -1,0 +1,133 @@
+// Privileges of another process, the rescue-tool start and the version test under a per-program
+// Windows version: each starts a helper program.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/Handles.h"
+#include "sysutil/Privileges.h"
+#include "sysutil/RescueTool.h"
+#include "tests/sysutil/Processes.h"
+
+namespace {
+
+std::wstring HelperPath(const wchar_t* name) {
+  return testproc::TestDirectory() + L"\\sysutil-helpers\\" + name;
+}
+
+bool PrivilegeEnabledIn(HANDLE process, const wchar_t* name) {
+  fw::Handle token;
+  if (!OpenProcessToken(process, TOKEN_QUERY, token.put())) return false;
+  LUID luid;
+  if (!LookupPrivilegeValueW(nullptr, name, &luid)) return false;
+  PRIVILEGE_SET set{1, PRIVILEGE_SET_ALL_NECESSARY, {{luid, 0}}};
+  BOOL enabled = FALSE;
+  return PrivilegeCheck(token.get(), &set, &enabled) && enabled;
+}
+
+}  // namespace
+
+TEST(PrivilegesOfAnotherProcess, EnableAndDisable) {
+  std::deque<testproc::Child> children;
+  fw::ScopeExit endChildren([&] { testproc::EndAll(children); });
+  children.push_back(testproc::Start(HelperPath(L"iebrowser.exe")));
+  testproc::Child& child = children.back();
+  ASSERT_NE(testproc::WaitForWindow(L"IEFrame", child.id), nullptr);
+  fw::Handle process(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, child.id));
+  ASSERT_TRUE(process);
+
+  EXPECT_TRUE(sysutil::EnablePrivilege(child.id, L"SeDebugPrivilege", false));
+  EXPECT_FALSE(PrivilegeEnabledIn(process.get(), L"SeDebugPrivilege"));
+  EXPECT_TRUE(sysutil::EnablePrivilege(child.id, L"SeDebugPrivilege", true));
+  EXPECT_TRUE(PrivilegeEnabledIn(process.get(), L"SeDebugPrivilege"));
+
+}
+
+class RescueToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = testproc::TestDirectory() + L"\\sysutil-helpers";
+    host_ = folder_ + L"\\rescuehost.exe";
+    testproc::RemoveMarkers(folder_, L"rescuehost");
+  }
+  void TearDown() override { testproc::RemoveMarkers(folder_, L"rescuehost"); }
+
+  bool Start(bool accept) {
+    sysutil::UsageUpload upload = [this](const char* text, int length) {
+      uploads_.emplace_back(text, length);
+      lengths_.push_back(length);
+    };
+    sysutil::IntegrityCheck check = [this, accept](const wchar_t* path) {
+      checked_.push_back(path);
+      return accept;
+    };
+    return sysutil::StartRescueTool(upload, host_.c_str(), check);
+  }
+  void ExpectOneUsageReport() {
+    ASSERT_EQ(uploads_.size(), 1u);
+    EXPECT_EQ(uploads_[0], "/custom.html?utf8=1&type=2");
+    EXPECT_EQ(lengths_[0], 26);
+    ASSERT_EQ(checked_.size(), 1u);
+    EXPECT_TRUE(checked_[0] == host_) << "the check looked at another file";
+  }
+
+  std::wstring folder_;
+  std::wstring host_;
+  std::vector<std::string> uploads_;
+  std::vector<int> lengths_;
+  std::vector<std::wstring> checked_;
+};
+
+TEST_F(RescueToolTest, AcceptedHostStartsWithTheRescueSwitch) {
+  EXPECT_TRUE(Start(true));
+  ExpectOneUsageReport();
+  std::optional<testproc::Marker> marker = testproc::WaitForMarker(folder_, L"rescuehost");
+  ASSERT_TRUE(marker) << "the host was not started";
+  std::string commandLine = (*marker)["cmdline"];
+  const std::string tail = " /FunName=Mendra";
+  ASSERT_GE(commandLine.size(), tail.size());
+  EXPECT_EQ(commandLine.substr(commandLine.size() - tail.size()), tail) << commandLine;
+  // The program sees exactly one argument.
+  int argc = 0;
+  std::wstring wide = testproc::FromUtf8(commandLine);
+  fw::Local argv(reinterpret_cast<HLOCAL>(CommandLineToArgvW(wide.c_str(), &argc)));
+  ASSERT_EQ(argc, 2) << commandLine;
+  EXPECT_STREQ(reinterpret_cast<wchar_t**>(argv.get())[1], L"/FunName=Mendra");
+}
+
+TEST_F(RescueToolTest, RefusedHostIsNotStarted) {
+  EXPECT_FALSE(Start(false));
+  ExpectOneUsageReport();
+  EXPECT_FALSE(testproc::WaitForMarker(folder_, L"rescuehost", 1500)) << "the host was started";
+}
+
+// The version test as a program sees it when Wine reports another Windows version for it.
+TEST(Version, PerProgramWindowsVersion) {
+  const std::wstring key = L"Software\\Wine\\AppDefaults\\sysutil_versionprobe.exe";
+  struct Case {
+    const wchar_t* version;  // null: no per-program setting
+    DWORD expected;          // the probe's exit code: IsNotVersion52
+  } cases[] = {{L"win2003", 0}, {L"winxp64", 0}, {L"winxp", 1}, {L"win7", 1}, {nullptr, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version ? testproc::ToUtf8(c.version) : "default");
+    RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+    if (c.version) {
+      fw::RegKey settings;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                                nullptr, settings.put(), nullptr),
+                ERROR_SUCCESS);
+      ASSERT_EQ(RegSetValueExW(settings.get(), L"Version", 0, REG_SZ,
+                               reinterpret_cast<const BYTE*>(c.version),
+                               static_cast<DWORD>((wcslen(c.version) + 1) * sizeof(wchar_t))),
+                ERROR_SUCCESS);
+    }
+    testproc::Child probe = testproc::Start(HelperPath(L"sysutil_versionprobe.exe"));
+    ASSERT_TRUE(testproc::HasEnded(probe, testproc::kStartTimeoutMs));
+    EXPECT_EQ(testproc::ExitCodeOf(probe), c.expected);
+  }
+  RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+}
