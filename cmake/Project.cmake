@@ -58,11 +58,15 @@ function(brambix_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gmock gtest_main gtest)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # The paths become C string literals, in which each backslash has to be doubled.
+  foreach(dir SUITE SOURCE BINARY UNLATCHER)
+    string(REPLACE "\\" "\\\\" ${dir}_DIR_C "${${dir}_DIR_WIN}")
+  endforeach()
   target_compile_definitions(${name} PRIVATE
-    "TEST_SUITE_DIR=L\"${SUITE_DIR_WIN}\""
-    "TEST_SOURCE_DIR=L\"${SOURCE_DIR_WIN}\""
-    "TEST_BINARY_DIR=L\"${BINARY_DIR_WIN}\""
-    "TEST_UNLATCHER_DIR=L\"${UNLATCHER_DIR_WIN}\"")
+    "TEST_SUITE_DIR=L\"${SUITE_DIR_C}\""
+    "TEST_SOURCE_DIR=L\"${SOURCE_DIR_C}\""
+    "TEST_BINARY_DIR=L\"${BINARY_DIR_C}\""
+    "TEST_UNLATCHER_DIR=L\"${UNLATCHER_DIR_C}\"")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TEST_BIN_DIR})
   set(runner ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh)
   if(T_WOW64)
