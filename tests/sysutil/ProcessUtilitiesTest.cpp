@@ -2,6 +2,7 @@
 // Windows version: each starts a helper program.
 #include <windows.h>
 
+#include <bcrypt.h>
 #include <gtest/gtest.h>
 #include <shellapi.h>
 
@@ -17,6 +18,35 @@ namespace {
 
 std::wstring HelperPath(const wchar_t* name) {
   return testproc::TestDirectory() + L"\\sysutil-helpers\\" + name;
+}
+
+// "<hex digest>  <name>" as the suite's manifest lists a file.
+std::string ManifestLine(const std::wstring& path, const char* name) {
+  fw::FileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  if (!file) return {};
+  std::string content(GetFileSize(file.get(), nullptr), '\0');
+  DWORD read = 0;
+  ReadFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &read, nullptr);
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  if (BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0) != 0) return {};
+  UCHAR digest[32] = {};
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  NTSTATUS status = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0);
+  if (status == 0) {
+    status = BCryptHashData(hash, reinterpret_cast<PUCHAR>(content.data()), read, 0);
+    if (status == 0) status = BCryptFinishHash(hash, digest, sizeof(digest), 0);
+    BCryptDestroyHash(hash);
+  }
+  BCryptCloseAlgorithmProvider(algorithm, 0);
+  if (status != 0) return {};
+  std::string line;
+  char hex[3];
+  for (UCHAR byte : digest) {
+    snprintf(hex, sizeof(hex), "%02x", byte);
+    line += hex;
+  }
+  return line + "  " + name + "\n";
 }
 
 bool PrivilegeEnabledIn(HANDLE process, const wchar_t* name) {
@@ -103,6 +133,42 @@ TEST_F(RescueToolTest, RefusedHostIsNotStarted) {
   EXPECT_FALSE(Start(false));
   ExpectOneUsageReport();
   EXPECT_FALSE(testproc::WaitForMarker(folder_, L"rescuehost", 1500)) << "the host was started";
+}
+
+// The rescue command as the host process runs it: the host's own executable, the suite's real
+// integrity check (a manifest beside the host that lists the executable's digest, or none).
+TEST_F(RescueToolTest, HostRunsTheCommandThroughTheIntegrityCheck) {
+  const std::wstring manifest = folder_ + L"\\modules.sha256";
+  fw::ScopeExit removeManifest([&] { DeleteFileW(manifest.c_str()); });
+  for (bool listed : {false, true}) {
+    SCOPED_TRACE(listed ? "listed in the manifest" : "no manifest");
+    DeleteFileW(manifest.c_str());
+    if (listed) {
+      std::string line = ManifestLine(host_, "rescuehost.exe");
+      ASSERT_FALSE(line.empty());
+      fw::FileHandle file(CreateFileW(manifest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+      DWORD written = 0;
+      ASSERT_TRUE(WriteFile(file.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr));
+    }
+    testproc::RemoveMarkers(folder_, L"rescuehost");
+    testproc::Child opener = testproc::Start(host_, L"/open");
+    ASSERT_TRUE(testproc::HasEnded(opener, testproc::kStartTimeoutMs));
+    EXPECT_EQ(testproc::ExitCodeOf(opener), 0u);
+    std::optional<testproc::Marker> report = testproc::WaitForMarker(
+        folder_, L"rescuehost", [](const testproc::Marker& m) { return m.count("opener") > 0; });
+    ASSERT_TRUE(report);
+    EXPECT_EQ((*report)["upload"], "/custom.html?utf8=1&type=2");
+    EXPECT_EQ((*report)["length"], "26");
+
+    auto isRescueStart = [](const testproc::Marker& m) {
+      auto commandLine = m.find("cmdline");
+      return commandLine != m.end() && commandLine->second.find("/FunName=Mendra") != std::string::npos;
+    };
+    std::optional<testproc::Marker> started =
+        testproc::WaitForMarker(folder_, L"rescuehost", isRescueStart, listed ? testproc::kStartTimeoutMs : 1500);
+    EXPECT_EQ(started.has_value(), listed);
+  }
 }
 
 // The version test as a program sees it when Wine reports another Windows version for it.

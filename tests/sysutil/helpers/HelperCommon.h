@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "framework/Handles.h"
+
 namespace helper {
 
 // A stand-in never outlives a failed test by long.
@@ -34,12 +36,13 @@ inline void WriteMarker(const std::string& content) {
   std::wstring base = path.substr(0, dot);
   std::wstring final = base + L"." + std::to_wstring(::GetCurrentProcessId()) + L".txt";
   std::wstring temp = final + L".tmp";
-  HANDLE file = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  DWORD written = 0;
-  ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-  ::CloseHandle(file);
+  {
+    fw::FileHandle file(::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    DWORD written = 0;
+    ::WriteFile(file.get(), content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  }
   ::MoveFileExW(temp.c_str(), final.c_str(), MOVEFILE_REPLACE_EXISTING);
 }
 

@@ -41,6 +41,7 @@ int KillShellAsShell(int argc, wchar_t** argv) {
 int main() {
   int argc = 0;
   wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+  fw::Local ownsArguments(reinterpret_cast<HLOCAL>(argv));
   if (argv && argc >= 2 && wcscmp(argv[1], L"/killshell") == 0) return KillShellAsShell(argc, argv);
 
   HWND window = helper::CreateTopLevel(L"Progman", L"Program Manager");
