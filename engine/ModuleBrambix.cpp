@@ -1,0 +1,150 @@
+#include "engine/ModuleBrambix.h"
+
+#include <memory>
+#include <new>
+
+#include "engine/CleanLog.h"
+#include "engine/EngineProperty.h"
+#include "engine/ModuleFile.h"
+#include "engine/UsageReport.h"
+#include "services/SuiteServices.h"
+
+namespace {
+// Workers reach the adapter only through this pointer.
+CModuleBrambix* g_adapter = nullptr;
+}  // namespace
+
+CModuleBrambix* CModuleBrambix::Current() { return g_adapter; }
+
+CModuleBrambix::CModuleBrambix() { g_adapter = this; }
+
+CModuleBrambix::~CModuleBrambix() {
+  // The thread objects must outlive their threads, which call back into the page.
+  WaitForWorkers();
+  // The facade lives until the process ends: the adapter lets go of it without releasing it.
+  facade_.release();
+  if (g_adapter == this) g_adapter = nullptr;
+}
+
+int CModuleBrambix::GetReport(std::string* out) { return facade_ ? facade_->GetReport(out) : 1; }
+int CModuleBrambix::MakeReport(std::string* out) { return facade_ ? facade_->MakeReport(out) : 1; }
+int CModuleBrambix::SendText(const std::wstring& text) { return facade_ ? facade_->SendText(text) : 1; }
+int CModuleBrambix::Signal() { return facade_ ? facade_->Signal() : 1; }
+int CModuleBrambix::UploadLog(const char* text, int length) {
+  return facade_ ? facade_->UploadLog(text, length) : 1;
+}
+
+bool CModuleBrambix::BuildPaths() {
+  const std::wstring base = services::HostFolder();
+  std::wstring deepScan;
+  if (base.empty() || base.size() > static_cast<size_t>(engine::kTextCapacity - 1)) return false;
+  if (!engine::ModuleFilePath(base.c_str(), L"deepscan", &deepScan)) return false;
+  const std::wstring* values[ModulePaths::kCount] = {&base, &deepScan, &deepScan, &base};
+  for (int i = 0; i < ModulePaths::kCount; ++i) engine::CopyToField(paths_.folder[i], values[i]->c_str());
+  return true;
+}
+
+HRESULT CModuleBrambix::Init() {
+  if (!initialised_) {
+    // After a final stop a worker may still be running in the old facade; it is released only
+    // once no worker can reach it.
+    if (facade_) {
+      WaitForWorkers();
+      facade_.reset();
+    }
+    IBrambix* created = nullptr;
+    if (FAILED(CreateBrambix(&created))) return E_FAIL;
+    facade_ = fw::ComPtr<IBrambix>::Attach(created);
+    if (!BuildPaths()) {
+      facade_.reset();
+      return E_FAIL;
+    }
+    initialised_ = true;
+  }
+  facade_->Init(&paths_);  // a facade without engines still answers, with nothing
+  return S_OK;
+}
+
+int CModuleBrambix::LoadTrusted(std::vector<PluginItem>* out) { return facade_ ? facade_->LoadTrusted(out) : 0; }
+
+void CModuleBrambix::NotifyRestart(bool accepted) {
+  if (facade_) facade_->NotifyRestart(accepted);
+}
+
+bool CModuleBrambix::IsBusy() const {
+  const int state = RunState();
+  return state == kStateScanning || state == kStateCleaning;
+}
+
+HRESULT CModuleBrambix::StartScan(IBrambixScanCallback* callback) {
+  if (IsBusy()) return E_FAIL;
+  // A scan thread that set its end state may not have left yet; its object is reused.
+  WaitFor(scanThread_);
+  SetRunState(kStateScanning);
+  if (!scanThread_.Start([callback] { RunScan(callback); })) {
+    SetRunState(kStateScanEnded);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void CModuleBrambix::RunScan(IBrambixScanCallback* callback) {
+  CModuleBrambix* adapter = Current();
+  if (!adapter || !adapter->facade_) return;
+  adapter->facade_->Scan(callback);
+  adapter->SetRunState(kStateScanEnded);
+}
+
+HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryList& entries, int batch) {
+  SetRunState(kStateCleaning);
+  engine::SendUsageReport(entries);
+  std::shared_ptr<CleanJob> job;
+  try {
+    job = std::make_shared<CleanJob>(CleanJob{callback, entries, batch});
+  } catch (const std::bad_alloc&) {
+  }
+  if (!job) {
+    SetRunState(kStateCleanEnded);
+    return E_FAIL;
+  }
+  WaitFor(cleanWorker_);
+  // The worker frees the job record when it is done with it.
+  if (!cleanWorker_.Start([job]() mutable {
+        RunClean(*job);
+        job.reset();
+      })) {
+    SetRunState(kStateCleanEnded);
+    return E_FAIL;
+  }
+  return S_OK;
+}
+
+void CModuleBrambix::RunClean(const CleanJob& job) {
+  CModuleBrambix* adapter = Current();
+  if (!adapter || !adapter->facade_) return;
+  engine::WriteCleanLog(job.entries);
+  adapter->facade_->Clean(job.entries, job.callback, job.batch);
+  adapter->SetRunState(kStateCleanEnded);
+}
+
+HRESULT CModuleBrambix::Stop(bool final) {
+  const int state = RunState();
+  if (state == kStateScanning && facade_ && scanThread_.Handle()) {
+    facade_->Cancel();
+    if (!final) WaitFor(scanThread_);
+  } else if (state == kStateCleaning && cleanWorker_.IsRunning()) {
+    if (facade_) facade_->Cancel();
+    if (!final) WaitFor(cleanWorker_);
+  }
+  if (final) initialised_ = false;
+  return S_OK;
+}
+
+void CModuleBrambix::WaitForWorkers() {
+  WaitFor(scanThread_);
+  WaitFor(cleanWorker_);
+}
+
+void CModuleBrambix::WaitFor(fw::WorkerThread& worker) {
+  if (worker.IsRunning()) fw::PumpingWait(worker.Handle());
+}

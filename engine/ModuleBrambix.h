@@ -1,0 +1,84 @@
+#pragma once
+// The engine adapter between the page and the facade: builds the engines' paths, creates the
+// facade, runs a scan on a thread of its own and a clean job on a worker, keeps the run state the
+// page reads, and stops a running job while the page's messages keep flowing.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "engine/IBrambix.h"
+#include "framework/ComPtr.h"
+#include "framework/Thread.h"
+
+// The adapter's run state is the page state; the page also writes kHostExamination itself.
+enum RunState : int {
+  kStateNew = 0,
+  kStateScanning = 1,
+  kStateScanEnded = 2,
+  kStateHostExamination = 3,
+  kStateCleaning = 5,
+  kStateCleanEnded = 6,
+};
+
+class CModuleBrambix {
+ public:
+  CModuleBrambix();
+  // Waits (dispatching messages) for a worker that is still running, then clears the module-wide
+  // pointer. The facade is kept: it lives until the process ends.
+  virtual ~CModuleBrambix();
+  CModuleBrambix(const CModuleBrambix&) = delete;
+  CModuleBrambix& operator=(const CModuleBrambix&) = delete;
+
+  // Each forwards to the facade; 1 without one.
+  virtual int GetReport(std::string* out);
+  virtual int MakeReport(std::string* out);
+  virtual int SendText(const std::wstring& text);
+  virtual int Signal();
+  virtual int UploadLog(const char* text, int length);
+
+  // S_OK or E_FAIL. After a final Stop it builds a new facade and releases the old one (waiting for
+  // a worker that still runs in it).
+  HRESULT Init();
+  // The facade's result; 0 without a facade.
+  int LoadTrusted(std::vector<PluginItem>* out);
+  void NotifyRestart(bool accepted);
+  // E_FAIL while a scan or a clean runs, or when the thread cannot be started.
+  HRESULT StartScan(IBrambixScanCallback* callback);
+  // The caller checks the state beforehand. `entries` is copied for the job.
+  HRESULT StartClean(IBrambixCleanCallback* callback, const EntryList& entries, int batch);
+  // Cancels a running job; unless final, waits for it while dispatching this thread's messages.
+  // Final does not wait: WaitForWorkers does, before the callbacks' owner is freed.
+  HRESULT Stop(bool final);
+  // Waits, dispatching messages, until neither worker runs.
+  void WaitForWorkers();
+
+  int RunState() const { return state_.load(); }
+  void SetRunState(int state) { state_.store(state); }
+  bool IsBusy() const;
+  const ModulePaths& Paths() const { return paths_; }
+  // The facade (borrowed), null before Init.
+  IBrambix* Facade() const { return facade_.get(); }
+
+  // The adapter the workers reach; null when none exists.
+  static CModuleBrambix* Current();
+
+ private:
+  struct CleanJob {
+    IBrambixCleanCallback* callback;
+    EntryList entries;
+    int batch;
+  };
+  static void RunScan(IBrambixScanCallback* callback);
+  static void RunClean(const CleanJob& job);
+  bool BuildPaths();
+  static void WaitFor(fw::WorkerThread& worker);
+
+  ModulePaths paths_{};
+  fw::WorkerThread scanThread_;
+  fw::WorkerThread cleanWorker_;
+  fw::ComPtr<IBrambix> facade_;
+  bool initialised_ = false;
+  std::atomic<int> state_{kStateNew};
+};
