@@ -1,0 +1,318 @@
+#include "dialog/DlgBrambix.h"
+
+#include <shlwapi.h>
+
+#include "dialog/PageControls.h"
+#include "dialog/PageMessages.h"
+#include "framework/Handles.h"
+#include "framework/ModuleState.h"
+#include "framework/Text.h"
+#include "services/SuiteServices.h"
+#include "sysutil/Version.h"
+#include "uikit/XmlArchive.h"
+
+namespace page {
+namespace {
+
+// Set by the first activation of any page in the process; never cleared.
+bool g_engineStarted = false;
+
+constexpr UINT_PTR kEngineStartTimer = 0;
+constexpr DWORD kListExtendedStyles = LVS_EX_LABELTIP | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;  // 0x4024
+
+}  // namespace
+
+CDlgBrambix::CDlgBrambix(UIConfig& config)
+    : CDialog(kIdPageDialog), config_(config), list_(&config) {}
+
+CDlgBrambix::~CDlgBrambix() = default;
+
+void CDlgBrambix::BindControls() {
+  Bind(cancel_, kIdCancel);
+  Bind(statusPicture_, kIdStatusPicture);
+  Bind(checkRecommendedLink_, kIdCheckRecommendedLink);
+  Bind(reportLink_, kIdReportLink);
+  Bind(rescueLink_, kIdRescueLink);
+  Bind(trustedLink_, kIdTrustedLink);
+  Bind(title_, kIdTitle);
+  Bind(progress_, kIdProgress);
+  list_.SubclassDlgItem(kIdList, Hwnd());
+  Bind(trust_, kIdTrustButton);
+  Bind(scan_, kIdScanButton);
+  Bind(cleanButton_, kIdCleanButton);
+  Bind(tip_, kIdTip);
+}
+
+bool CDlgBrambix::OnInitDialog() {
+  shellRestarter_ = std::make_unique<sysutil::ShellRestarter>();
+  RegisterAnchors();
+  InsertColumns();
+  list_.SetExtendedStyle(kListExtendedStyles);
+  list_.SetItemHeight(50);
+  list_.SetOwner(&adapter_);
+  checkRecommendedLink_.Show(false);
+
+  if (ISkivra* kit = services::Kit()) {
+    balloon_ = kit->CreateImage();
+    std::wstring path;
+    if (balloon_ && config_.GetPicturePath(L"BalloonSound", path)) balloon_->LoadFile(path.c_str(), 0);
+  }
+  if (HWND header = list_.GetHeader()) {
+    header_.Subclass(header);
+    header_.SetList(&list_);
+  }
+  UpdateStatus(kStatusReset);
+
+  start_.ReplaceControl(GetDlgItem(kIdStartButton));
+  start_.LoadStatePicture(kIdStartPicture, 3, 195, L"png");
+
+  title_.SetText(fw::LoadText(kTextWelcomeTitle));
+  tip_.SetText(fw::LoadText(kTextWelcomeTip));
+  tip_.Enable(false);
+  ShowResultsView(false);
+  if (!sysutil::IsNotVersion52()) rescueLink_.Show(false);
+
+  bool customisationLoaded = true;
+  if (reportLink_.Hwnd()) ReadSuiteCustomisation(&customisationLoaded);
+  return customisationLoaded;
+}
+
+void CDlgBrambix::RegisterAnchors() {
+  ISkivra* kit = services::Kit();
+  IKitLayout* layout = kit ? kit->GetLayout(Hwnd()) : nullptr;
+  if (!layout) return;
+  // Numbers the template lacks are registered all the same; the kit ignores them.
+  static constexpr struct {
+    int id, flags;
+  } kAnchors[] = {{2012, 4}, {2013, 8}, {2015, 4}, {2014, 8}, {2003, 3}, {2004, 12}, {2032, 6},
+                  {2033, 12}, {2002, 1}, {2021, 2}, {2005, 12}, {2006, 12}, {2007, 12}, {2008, 12}};
+  for (const auto& a : kAnchors) layout->Anchor(a.id, a.flags);
+}
+
+void CDlgBrambix::InsertColumns() {
+  // Column 2 is inserted while only column 0 exists, so the final order is name, company, rating,
+  // advice, action.
+  list_.InsertColumn(0, Text(L"SoftName"), LVCFMT_LEFT, 400);
+  list_.InsertColumn(2, Text(L"Grade"), LVCFMT_LEFT, 100);
+  list_.InsertColumn(1, Text(L"Companny"), LVCFMT_LEFT, 100);
+  list_.InsertColumn(3, Text(L"CleanAdvice"), LVCFMT_LEFT, 100);
+  list_.InsertColumn(4, fw::LoadText(kTextActionColumn), LVCFMT_LEFT, 50);
+}
+
+void CDlgBrambix::ReadSuiteCustomisation(bool* loaded) {
+  wchar_t path[MAX_PATH] = {};
+  std::wstring exe = services::HostExecutablePath();
+  if (!::PathCombineW(path, exe.c_str(), L"..\\Config\\TessalyCustomize.xml")) {
+    *loaded = false;
+    return;
+  }
+  CXMLArchive archive(path, 0, L"version='1.0' encoding='utf-16'");
+  *loaded = archive.IsLoaded();
+  if (!*loaded) return;
+  CXMLArchiveItemList items = archive.SelectItems(L"Root.TessalyCustomize/Safe/Item");
+  for (int i = 0; i < items.GetCount(); ++i) {
+    CXMLArchiveItem item = items.GetItem(i);
+    std::wstring caption, action;
+    if (!item.GetString(L"WndCaption", caption, L"") || caption != L"REPORT_VICIOUS_PLUGIN") continue;
+    if (item.GetString(L"Action", action, L"") && ::lstrcmpiW(action.c_str(), L"Hide") == 0) {
+      reportLink_.Show(false);
+      break;
+    }
+  }
+}
+
+void CDlgBrambix::OnSize(UINT, int cx, int) {
+  RECT r = ClientRect();
+  if (!resultsViewShown_) {
+    start_.Move((r.right - 210) / 2, (r.bottom - 80) / 2, 195, 60);
+    start_.Show(true);
+    tip_.SetPosition((r.right - 275) / 2, (r.bottom + 68) / 2);
+    title_.Move(30, 13, 540, 18);
+    title_.Show(true);
+  }
+  reportLink_.Move(r.right - 250, 13, 90, 18);
+  trustedLink_.Move(r.right - 150, 13, 110, 18);
+  trustedLink_.Show(true);
+  fw::CHeaderCtrl header;
+  header.Attach(list_.GetHeader());
+  if (list_.Hwnd() && header.Hwnd()) {
+    int w = cx - 20;
+    for (int i = header.GetItemCount() - 1; i >= 1; --i) w -= header.GetItemWidth(i);
+    list_.SetColumnWidth(0, w > 0 ? w : 0);
+  }
+}
+
+bool CDlgBrambix::OnPaint() {
+  if (resultsViewShown_) return false;
+  fw::PaintDc paint(Hwnd());
+  HDC dc = paint.get();
+  RECT r = ClientRect();
+  auto line = [dc](COLORREF colour, int x1, int y, int x2) {
+    fw::Pen pen(::CreatePen(PS_SOLID, 1, colour));
+    fw::SelectObjectScope use(dc, pen.get());
+    ::MoveToEx(dc, x1, y, nullptr);
+    ::LineTo(dc, x2, y);
+  };
+  line(0xD6D6D6, 0, 37, r.right);
+  line(0xD8E9EC, 0, r.bottom - 39, r.right);
+  fw::Brush fill(::CreateSolidBrush(0xFCFAF7));
+  RECT band{r.left, r.bottom - 38, r.right, r.bottom};
+  ::FillRect(dc, &band, fill.get());
+  if (!untrustHappened_) {
+    fw::Bitmap banner(static_cast<HBITMAP>(
+        ::LoadImageW(fw::CurrentResourceModule(), MAKEINTRESOURCEW(kIdBannerBitmap), IMAGE_BITMAP, 0, 0, 0)));
+    BITMAP info{};
+    if (banner && ::GetObjectW(banner.get(), sizeof(info), &info)) {
+      fw::MemoryDc source(::CreateCompatibleDC(dc));
+      fw::SelectObjectScope use(source.get(), banner.get());
+      ::BitBlt(dc, 8, 14, info.bmWidth, info.bmHeight, source.get(), 0, 0, SRCCOPY);
+    }
+  }
+  return true;
+}
+
+void CDlgBrambix::OnShowWindow(bool shown, UINT) {
+  if (!shown) return;
+  adapter_.LoadTrusted(&trusted_);
+  UpdateTrustedLink(false, true);
+}
+
+void CDlgBrambix::OnTimer(UINT_PTR id) {
+  if (id == kScanWatchTimer) {
+    WatchScanEnd();
+    return;
+  }
+  ::KillTimer(Hwnd(), kEngineStartTimer);
+  adapter_.Init();
+  adapter_.LoadTrusted(&trusted_);
+  UpdateTrustedLink(false, true);
+}
+
+void CDlgBrambix::OnDestroy() {
+  if (balloon_)
+    if (ISkivra* kit = services::Kit()) kit->ReleaseImage(&balloon_);
+  pendingRepaint_.reset();
+  adapter_.Stop(true);
+}
+
+void CDlgBrambix::WaitForWorkers() { adapter_.WaitForWorkers(); }
+
+bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
+  switch (id) {
+    case kIdStartButton:
+      OnStartButton();
+      return true;
+    case kIdScanButton:
+      OnScanCommand();
+      return true;
+    case kIdCancel:
+      OnCancelCommand();
+      return true;
+    case IDOK:
+    case IDCANCEL:
+      return true;  // the page never closes itself
+    default:
+      return CDialog::OnCommand(id, code, control);
+  }
+}
+
+bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
+  switch (message) {
+    case kMsgAddFoundPlugin:
+      result = AddFoundPlugin(reinterpret_cast<const PluginItem*>(l));
+      return true;
+    case kMsgShowAll:
+      result = ShowHeldBack();
+      return true;
+    case kMsgPluginUntrusted:
+      result = OnPluginUntrusted(reinterpret_cast<const PluginItem*>(l));
+      return true;
+    case kMsgExaminationStarted:
+      result = OnExaminationStarted();
+      return true;
+    case kMsgExaminationFinished:
+      result = OnExaminationFinished();
+      return true;
+    case kMsgActivate:
+      result = OnActivatePage();
+      return true;
+    case kMsgDeactivate:
+      result = 0;
+      return true;
+    case kMsgMayToggleDetails:
+      result = OnMayToggleDetails();
+      return true;
+    case kMsgRunOnPageThread:
+      (*reinterpret_cast<const std::function<void()>*>(l))();
+      result = 1;
+      return true;
+    default:
+      return CDialog::OnMessage(message, w, l, result);
+  }
+}
+
+LRESULT CDlgBrambix::OnActivatePage() {
+  if (g_engineStarted || adapter_.RunState() != kStateNew) return 0;
+  ::SetTimer(Hwnd(), kEngineStartTimer, 10, nullptr);
+  g_engineStarted = true;
+  return 0;
+}
+
+LRESULT CDlgBrambix::OnExaminationStarted() {
+  int s = adapter_.RunState();
+  if (s != kStateScanning && s != kStateCleaning) return 0;
+  cancelRequested_ = true;
+  adapter_.Stop(false);
+  adapter_.SetRunState(kStateHostExamination);
+  UpdateStatus(kStatusExamination);
+  return 0;
+}
+
+LRESULT CDlgBrambix::OnExaminationFinished() {
+  adapter_.SetRunState(kStateNew);
+  UpdateStatus(kStatusReset);
+  return 0;
+}
+
+LRESULT CDlgBrambix::OnMayToggleDetails() const {
+  int s = adapter_.RunState();
+  return (s == kStateScanning || s == kStateCleaning) ? 0 : 1;
+}
+
+LRESULT CDlgBrambix::OnPluginUntrusted(const PluginItem* item) {
+  list_.CollapseAll();
+  Send(kMsgAddFoundPlugin, 0, reinterpret_cast<LPARAM>(item));
+  UpdateTrustedLink(false, true);
+  return 1;
+}
+
+int CDlgBrambix::QueryExit() {
+  std::wstring text;
+  switch (adapter_.RunState()) {
+    case kStateScanning:
+      text = Text(L"PromptExitForScaningPlugin");
+      break;
+    case kStateCleaning:
+      text = Text(L"PromptExitForCleaningPlugin");
+      break;
+    default:
+      return 1;
+  }
+  return services::KitMessageBox(Hwnd(), text, WinCaption(L"MainDefault"), 1) == 1 ? 1 : 0;
+}
+
+bool CDlgBrambix::PreTranslateMessage(MSG* message) {
+  // The page never closes itself on Enter or Escape and has no focus navigation.
+  if (message->message == WM_KEYDOWN) {
+    switch (message->wParam) {
+      case VK_TAB:
+      case VK_RETURN:
+      case VK_ESCAPE:
+      case VK_SPACE:
+        return true;
+    }
+  }
+  return CDialog::PreTranslateMessage(message);
+}
+
+}  // namespace page

@@ -1,0 +1,182 @@
+#pragma once
+// The page: a child dialog inside the host's window with a welcome view (one large start button)
+// and a results view (status line, grouped plug-in list, links and buttons). It drives the engine
+// adapter and is itself the scan and clean callback object. Split by concern:
+//   DlgBrambix.cpp      window events, layout, lazy engine start, host examination, exit question
+//   ScanFlow.cpp        scan commands, scan callbacks, adding found plug-ins
+//   StatusDisplay.cpp   UpdateStatus and the title area, links and views it sets
+//   CleanCallbacks.cpp  the clean callback slots
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "dialog/TimerRegistry.h"
+#include "engine/IBrambix.h"
+#include "engine/ModuleBrambix.h"
+#include "framework/Controls.h"
+#include "framework/Dialog.h"
+#include "lists/ListCtrlEx2.h"
+#include "lists/SkinHeaderCtrl.h"
+#include "sysutil/ShellRestarter.h"
+#include "uikit/BitmapButton.h"
+#include "uikit/UIConfig.h"
+
+struct IKitImage;
+
+namespace page {
+
+// Status kinds of UpdateStatus.
+enum StatusKind : int {
+  kStatusReset = 0,
+  kStatusScanStarted = 1,
+  kStatusScanProgress = 2,
+  kStatusScanFailed = 3,
+  kStatusScanCancelled = 4,
+  kStatusScanFinished = 5,
+  kStatusExamination = 6,
+  kStatusResetAlias = 7,
+  kStatusCleanStarted = 8,
+  kStatusCleanProgress = 9,
+  kStatusCleanFailed = 10,
+  kStatusCleanCancelled = 11,
+  kStatusCleanFinished = 12,
+  kStatusTrusted = 13,
+  kStatusUntrusted = 14,
+};
+
+class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBrambixCleanCallback {
+ public:
+  explicit CDlgBrambix(UIConfig& config);
+  ~CDlgBrambix() override;
+
+  // 1 when the page may be left now, 0 when the user chose to stay.
+  int QueryExit();
+  // Waits, dispatching messages, for a worker that is still running after the final stop.
+  void WaitForWorkers();
+
+  // Status display.
+  void UpdateStatus(int kind, const void* record = nullptr);
+  void UpdateTrustedLink(bool plain, bool enabled);
+  void LayoutTitleArea();
+  void ShowResultsView(bool show);
+  void EnableCheckRecommendedLink(bool enable);
+  void SetRichTitle(const std::wstring& text);
+
+  // Read by tests and the page entry.
+  int PageState() const { return adapter_.RunState(); }
+  CListCtrlEx2& List() { return list_; }
+  CModuleBrambix& Adapter() { return adapter_; }
+  const std::vector<PluginItem>& TrustedList() const { return trusted_; }
+  const std::vector<PluginItem>& FoundTrusted() const { return foundTrusted_; }
+  const std::vector<PluginItem>& HeldBack() const { return heldBack_; }
+  struct ScanCounters {
+    int found = 0, bad = 0, trusted = 0, other = 0;
+  };
+  const ScanCounters& ScanCount() const { return scan_; }
+  struct CleanCounters {
+    int processed = 0, succeeded = 0, failed = 0, restartNeeded = 0, shellClosed = 0;
+  };
+  const CleanCounters& CleanCount() const { return clean_; }
+
+  // IBrambixScanCallback (scan thread).
+  void OnProgress(const ScanProgress* progress) override;
+  void OnItem(const PluginItem* item) override;
+  void OnFinished(const ScanSummary* summary) override;
+  // IBrambixCleanCallback (clean worker).
+  void OnProgress(const CleanProgress* progress) override;
+  void OnResult(const CleanResult* result) override;
+  void OnFinished(const CleanSummary* summary, int batch) override;
+  void OnTrusted(const CleanResult* result) override;
+  int Confirm(IAntiPluginEntry* entry) override;
+  void OnTrustedDone(IAntiPluginEntry* entry) override;
+
+ protected:
+  void BindControls() override;
+  bool OnInitDialog() override;
+  bool OnCommand(int id, int code, HWND control) override;
+  void OnTimer(UINT_PTR id) override;
+  void OnSize(UINT type, int cx, int cy) override;
+  bool OnPaint() override;
+  void OnShowWindow(bool shown, UINT status) override;
+  void OnDestroy() override;
+  bool OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
+  bool PreTranslateMessage(MSG* message) override;
+
+ private:
+  // Window events.
+  void RegisterAnchors();
+  void InsertColumns();
+  void ReadSuiteCustomisation(bool* loaded);
+  LRESULT OnActivatePage();
+  LRESULT OnExaminationStarted();
+  LRESULT OnExaminationFinished();
+  LRESULT OnMayToggleDetails() const;
+  LRESULT OnPluginUntrusted(const PluginItem* item);
+  // A scan thread that ended without OnFinished and unstopped: the scan failed.
+  void WatchScanEnd();
+
+  // Scan flow.
+  void OnStartButton();
+  void OnScanCommand();
+  void OnCancelCommand();
+  LRESULT AddFoundPlugin(const PluginItem* item);
+  LRESULT ShowHeldBack();
+  void SetRowTexts(int row, const PluginItem& item);
+  void ScanItemOnPageThread(const PluginItem& item);
+  // Shows the engine's confirmation for one plug-in; the dialog's answer.
+  int AskConfirmation(IAntiPluginEntry* entry);
+  // Runs `task` on the page's thread and returns when it is done; nothing when the window is gone.
+  bool RunOnPageThread(const std::function<void()>& task);
+
+  // Status display helpers.
+  std::wstring Text(const wchar_t* key) const;
+  std::wstring PromptText(const wchar_t* key) const;
+  std::wstring WinCaption(const wchar_t* key) const;
+  void ShowPromptPicture(const wchar_t* key);
+  void BusyLook();
+  void IdleLook();
+  void ResetToStart();
+  void ShowScanResult(bool cancelled);
+  void ShowCleanCancelled();
+  void ShowCleanFinished();
+  void ShowTrusted(const int* number);
+  void ShowUntrusted(const int* number);
+  bool ProgressPassesThrottle();
+  void RecordUsageCount();
+  void DisableCleanAndTrustWhenEmpty();
+
+  UIConfig& config_;
+  fw::CButton cancel_;
+  fw::CStatic statusPicture_;
+  fw::CWnd checkRecommendedLink_;
+  fw::CWnd reportLink_;
+  fw::CWnd rescueLink_;
+  fw::CWnd trustedLink_;
+  fw::CStatic title_;
+  fw::CStatic tip_;
+  fw::CProgressCtrl progress_;
+  CListCtrlEx2 list_;
+  CSkinHeaderCtrl header_;
+  fw::CButton trust_;
+  fw::CButton scan_;
+  fw::CButton cleanButton_;
+  CBitmapButtonEx start_;
+  int resultsViewShown_ = 0;
+  int untrustHappened_ = 0;
+  std::vector<PluginItem> heldBack_;
+  std::vector<PluginItem> trusted_;
+  EntryList cleanList_;
+  std::vector<PluginItem> foundTrusted_;
+  ScanCounters scan_;
+  CleanCounters clean_;
+  std::unique_ptr<sysutil::ShellRestarter> shellRestarter_;
+  PluginItem selected_;
+  std::unique_ptr<CDelayUpdate> pendingRepaint_;
+  CModuleBrambix adapter_;
+  IKitImage* balloon_ = nullptr;
+  fw::Bitmap statusBitmap_;  // the prompt picture the status picture shows now
+  bool scanFinishedSeen_ = false;
+  bool cancelRequested_ = false;
+};
+
+}  // namespace page

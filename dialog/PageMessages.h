@@ -1,0 +1,27 @@
+#pragma once
+// Private window messages of the page window, with the numbers the page, its lists and dialogs
+// agree on.
+#include <windows.h>
+
+namespace page {
+
+// From the grouped list (wParam = row, lParam 0).
+constexpr UINT kMsgVoteLink = 2008;
+constexpr UINT kMsgRowRightClick = 2009;
+constexpr UINT kMsgTrustLink = 2010;
+constexpr UINT kMsgShowAll = 4024;
+constexpr UINT kMsgMayToggleDetails = 4044;  // answer 0 while busy
+// A found plug-in to add (lParam = const PluginItem*), from the scan callback and from 4026.
+constexpr UINT kMsgAddFoundPlugin = 4025;
+// A plug-in the trusted dialog untrusted (lParam = const PluginItem*).
+constexpr UINT kMsgPluginUntrusted = 4026;
+// The host's examination scan started / ended.
+constexpr UINT kMsgExaminationStarted = 4029;
+constexpr UINT kMsgExaminationFinished = 4030;
+// From the page entry.
+constexpr UINT kMsgActivate = 4031;
+constexpr UINT kMsgDeactivate = 4032;
+// A worker's callback handed over to the page's thread (lParam = PageTask*); answered when done.
+constexpr UINT kMsgRunOnPageThread = 4100;
+
+}  // namespace page

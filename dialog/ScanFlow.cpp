@@ -1,0 +1,150 @@
+// The scan flow: start and scan commands, cancel, the scan callbacks and adding found plug-ins.
+#include "dialog/DlgBrambix.h"
+#include "dialog/PageControls.h"
+#include "dialog/PageMessages.h"
+#include "engine/EngineProperty.h"
+#include "framework/Text.h"
+#include "services/SuiteServices.h"
+
+namespace page {
+
+bool CDlgBrambix::RunOnPageThread(const std::function<void()>& task) {
+  HWND window = Hwnd();
+  if (!window || !::IsWindow(window)) return false;
+  return ::SendMessageW(window, kMsgRunOnPageThread, 0, reinterpret_cast<LPARAM>(&task)) == 1;
+}
+
+void CDlgBrambix::OnStartButton() {
+  resultsViewShown_ = 1;
+  ShowResultsView(true);
+  OnScanCommand();
+}
+
+void CDlgBrambix::OnScanCommand() {
+  int s = adapter_.RunState();
+  if (s == kStateScanning || s == kStateCleaning) return;
+  if (s == kStateHostExamination) {
+    services::KitMessageBox(Hwnd(), PromptText(L"ExaminScanPluginIng"), GetText(), 0);
+    return;
+  }
+  UpdateStatus(kStatusScanStarted);
+  scan_ = ScanCounters{};
+  foundTrusted_.clear();
+  heldBack_.clear();
+  list_.SetShowAllLinkVisible(true);
+  scanFinishedSeen_ = false;
+  cancelRequested_ = false;
+  if (FAILED(adapter_.StartScan(this)))
+    UpdateStatus(kStatusScanFailed);
+  else
+    ::SetTimer(Hwnd(), kScanWatchTimer, kScanWatchMilliseconds, nullptr);
+}
+
+void CDlgBrambix::OnCancelCommand() {
+  int s = adapter_.RunState();
+  if (s == kStateScanning || s == kStateCleaning) cancelRequested_ = true;
+  adapter_.Stop(false);
+  if (s == kStateScanning)
+    UpdateStatus(kStatusScanCancelled);
+  else if (s == kStateCleaning)
+    UpdateStatus(kStatusCleanCancelled);
+}
+
+// A scan whose thread ended without OnFinished, and that nobody stopped, failed (the detection
+// engine is missing or refused): say so, so that the page is usable again instead of showing
+// "scanning" for ever. OnFinished's hand-over completes before the thread leaves the scanning state,
+// so the flags are final when the state changes.
+void CDlgBrambix::WatchScanEnd() {
+  if (adapter_.RunState() == kStateScanning) return;
+  ::KillTimer(Hwnd(), kScanWatchTimer);
+  if (scanFinishedSeen_ || cancelRequested_ || adapter_.RunState() != kStateScanEnded) return;
+  UpdateStatus(kStatusScanFailed);
+}
+
+void CDlgBrambix::OnProgress(const ScanProgress* progress) {
+  RunOnPageThread([&] { UpdateStatus(kStatusScanProgress, progress); });
+}
+
+void CDlgBrambix::OnItem(const PluginItem* item) {
+  if (!item) return;
+  RunOnPageThread([&] { ScanItemOnPageThread(*item); });
+}
+
+void CDlgBrambix::ScanItemOnPageThread(const PluginItem& item) {
+  if (item.category & kCategoryTrustedBit) {
+    foundTrusted_.push_back(item);
+    ++scan_.trusted;
+  } else {
+    if (item.category & kCategoryBadBit)
+      ++scan_.bad;
+    else
+      ++scan_.other;
+    Send(kMsgAddFoundPlugin, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  ++scan_.found;
+}
+
+void CDlgBrambix::OnFinished(const ScanSummary*) {
+  RunOnPageThread([&] {
+    scanFinishedSeen_ = true;
+    UpdateStatus(kStatusScanFinished);
+  });
+}
+
+LRESULT CDlgBrambix::AddFoundPlugin(const PluginItem* item) {
+  if (!item || !item->entry) return 1;
+  const PluginItem& r = *item;
+  const float sortKey = -static_cast<float>(r.cleanAdvice);
+  int row = -1;
+  bool ticked = false;
+  if (r.category & kCategoryBadBit) {
+    if (list_.SetBadGroupHeader(L"") == -1) return 1;
+    row = list_.AddBadPlugin(r.entry, sortKey, r.company, 1, L"");
+    ticked = true;
+  } else {
+    const unsigned legacyId = static_cast<unsigned>(engine::LegacyIdOf(r.entry));
+    if (r.cleanAdvice == kAdviceKeep) {
+      list_.SetKeepGroupHeader(L"");
+      if (list_.IsShowAllLinkVisible()) {
+        heldBack_.push_back(r);
+        list_.UpdateGroupCount(kGroupKeep, +1);
+        return 1;
+      }
+      if (list_.SetKeepGroupHeader(L"安全项") == -1) return 1;
+      row = list_.AddKeepPlugin(r.entry, sortKey, r.company, 1, L"");
+    } else if (legacyId >= 70000 && r.cleanAdvice == kAdviceCleanNow) {
+      // Unrated but advised for removal: shown and counted with the bad-rated plug-ins.
+      if (list_.SetBadGroupHeader(L"") == -1) return 1;
+      row = list_.AddBadPlugin(r.entry, sortKey, r.company, 1, L"");
+      ticked = true;
+      --scan_.other;
+      ++scan_.bad;
+    } else {
+      if (list_.SetCleanableGroupHeader(L"") == -1) return 1;
+      row = list_.AddCleanablePlugin(r.entry, sortKey, r.company, 1, L"");
+    }
+  }
+  if (row == -1) return 1;
+  SetRowTexts(row, r);
+  list_.SetCheck(row, ticked);
+  return 1;
+}
+
+void CDlgBrambix::SetRowTexts(int row, const PluginItem& item) {
+  list_.SetItemText(row, 0, item.title);
+  list_.SetItemText(row, 2, fw::FormatText(kTextScore, static_cast<double>(item.score)));
+  list_.SetItemText(row, 1, item.company);
+  list_.SetItemText(row, 3, Text(engine::AdviceTextKey(item.cleanAdvice)));
+  list_.SetItemText(row, 4, fw::LoadText(kTextTrustLink));
+}
+
+LRESULT CDlgBrambix::ShowHeldBack() {
+  for (const PluginItem& r : heldBack_) {
+    int row = list_.AddKeepPlugin(r.entry, -static_cast<float>(r.cleanAdvice), r.company, 0, L"");
+    if (row == -1) break;
+    SetRowTexts(row, r);
+  }
+  return 0;
+}
+
+}  // namespace page

@@ -1,0 +1,109 @@
+#include "dialogs/ConfirmDlg.h"
+
+#include <shellapi.h>
+
+#include "framework/Text.h"
+#include "services/SuiteServices.h"
+
+namespace dialogs {
+namespace {
+
+constexpr int kIdDialog = 2023;
+constexpr int kIdRepair = 1;
+constexpr int kIdMessage = 2069;
+constexpr int kIdLink = 2070;
+constexpr int kIdTrust = 50;
+constexpr int kTextCaption = 40015;  // "插件清理"
+
+}  // namespace
+
+CConfirmDlg::CConfirmDlg(HWND parent) : CDialog(kIdDialog), parent_(parent), caption_(fw::LoadText(kTextCaption)) {}
+
+void CConfirmDlg::SetTexts(const std::wstring& text, const std::wstring& linkCaption,
+                           const std::wstring& linkPath) {
+  text_ = text;
+  linkCaption_ = linkCaption;
+  linkPath_ = linkPath;
+}
+
+bool CConfirmDlg::OnInitDialog() {
+  // Kept out of the task bar.
+  ModifyStyleEx(WS_EX_APPWINDOW, WS_EX_TOOLWINDOW);
+  if (ISkivra* kit = services::Kit()) {
+    kit->SkinWindow(Hwnd(), 0);
+    IKitSkin* skin = nullptr;
+    if (kit->GetSkinObject(Hwnd(), 10000, &skin) == 0 && skin) skin->SetValue(1);
+  }
+  Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+  Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+  SetText(caption_);
+  ::SetDlgItemTextW(Hwnd(), kIdMessage, text_.c_str());
+  LayOut();
+  return true;
+}
+
+void CConfirmDlg::LayOut() {
+  const int h = ClientRect().bottom;
+  fw::CWnd message, link, repair, trust;
+  message.Attach(GetDlgItem(kIdMessage));
+  link.Attach(GetDlgItem(kIdLink));
+  repair.Attach(GetDlgItem(kIdRepair));
+  trust.Attach(GetDlgItem(kIdTrust));
+  RECT m = message.RectInParent();
+  message.Move(30, 30, m.right - m.left, h - 80);
+  message.Show(true);
+  if (!linkCaption_.empty()) {
+    link.SetText(linkCaption_);
+    link.Move(15, h - 42, 100, 30);
+    link.Show(true);
+  } else {
+    link.Show(false);
+  }
+  repair.Move(150, h - 35, 70, 23);
+  repair.Show(true);
+  trust.Move(260, h - 35, 70, 23);
+  trust.Show(true);
+}
+
+bool CConfirmDlg::OnCommand(int id, int code, HWND control) {
+  switch (id) {
+    case kIdTrust:
+      EndDialog(kIdTrust);
+      return true;
+    case kIdLink:
+      OpenLink();
+      return true;
+    default:
+      return CDialog::OnCommand(id, code, control);  // 1 ends with 1, Escape with 2
+  }
+}
+
+void CConfirmDlg::OpenLink() const {
+  SHELLEXECUTEINFOW info{sizeof(info)};
+  info.fMask = SEE_MASK_NOCLOSEPROCESS;
+  info.hwnd = Hwnd();
+  info.lpFile = L"notepad.exe";
+  info.lpParameters = linkPath_.c_str();
+  info.nShow = SW_SHOWNORMAL;
+  if (::ShellExecuteExW(&info)) fw::Handle process(info.hProcess);
+}
+
+bool CConfirmDlg::OnPaint() {
+  if (!::IsIconic(Hwnd())) return false;
+  fw::PaintDc paint(Hwnd());
+  Send(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(paint.get()));
+  RECT r = ClientRect();
+  const int cx = ::GetSystemMetrics(SM_CXICON), cy = ::GetSystemMetrics(SM_CYICON);
+  if (icon_) ::DrawIcon(paint.get(), (r.right - cx + 1) / 2, (r.bottom - cy + 1) / 2, icon_);
+  return true;
+}
+
+bool CConfirmDlg::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
+  if (message == WM_QUERYDRAGICON) {
+    result = reinterpret_cast<LRESULT>(icon_);
+    return true;
+  }
+  return CDialog::OnMessage(message, w, l, result);
+}
+
+}  // namespace dialogs

@@ -1,0 +1,118 @@
+#include "page/PageEntry.h"
+
+#include <cstring>
+#include <cwchar>
+
+#include "dialog/PageControls.h"
+#include "dialog/PageMessages.h"
+#include "services/SuiteServices.h"
+
+namespace page {
+namespace {
+
+constexpr wchar_t kExaminationStart[] = L"ExaminScanPluginStart";
+constexpr wchar_t kExaminationFinish[] = L"ExaminScanPluginFinish";
+
+bool StartsWith(const wchar_t* text, const wchar_t* prefix) {
+  return text && std::wcsncmp(text, prefix, std::wcslen(prefix)) == 0;
+}
+
+void SetSkin(HWND window, void (*apply)(IKitSkin*)) {
+  ISkivra* kit = services::Kit();
+  IKitSkin* skin = nullptr;
+  if (kit && window && kit->GetSkinObject(window, 10000, &skin) == 0 && skin) apply(skin);
+}
+
+}  // namespace
+
+int CPageEntryBase::Release() {
+  DestroyPageWindow();
+  parent_ = nullptr;
+  host_ = nullptr;
+  Destroy(1);
+  return 0;
+}
+
+void CPageEntryBase::DestroyPageWindow() {
+  if (page_ && ::IsWindow(page_)) ::DestroyWindow(page_);
+  page_ = nullptr;
+}
+
+void CPageEntryBase::DestroyMembers() {
+  parent_ = nullptr;
+  page_ = nullptr;
+  host_ = nullptr;
+}
+
+void* CPageEntryBase::Destroy(unsigned flags) {
+  DestroyMembers();
+  if (flags & 1) delete this;
+  return this;
+}
+
+void CBrambixPageEntry::DestroyPageWindow() {
+  CPageEntryBase::DestroyPageWindow();
+  // The final stop does not wait; a worker still inside a callback of the dialog must end before
+  // the dialog (its callback object) is freed.
+  dialog_.WaitForWorkers();
+}
+
+void CBrambixPageEntry::DestroyMembers() {
+  dialog_.DestroyWindow();
+  CPageEntryBase::DestroyMembers();
+}
+
+HWND CBrambixPageEntry::Create(HWND parent, IPageHost* host) {
+  RECT client;
+  if (!::GetClientRect(parent, &client)) return nullptr;
+  if (!dialog_.Create(parent)) return nullptr;
+  parent_ = parent;
+  page_ = dialog_.Hwnd();
+  host_ = host;
+  if (ISkivra* kit = services::Kit()) kit->RegisterPage(page_);
+  if (!host_) return nullptr;
+  host_->Subscribe(kExaminationStart, this);
+  host_->Subscribe(kExaminationFinish, this);
+  return page_;
+}
+
+int CBrambixPageEntry::Activate(int, int) {
+  if (::IsWindow(page_)) ::SendMessageW(page_, kMsgActivate, 0, 0);
+  return 1;
+}
+
+int CBrambixPageEntry::Deactivate(int, int) {
+  if (::IsWindow(page_)) ::SendMessageW(page_, kMsgDeactivate, 0, 0);
+  return 1;
+}
+
+int CBrambixPageEntry::QueryClose() { return ::IsWindow(page_) ? dialog_.QueryExit() : 1; }
+
+int CBrambixPageEntry::Detach() {
+  if (host_) {
+    host_->Unsubscribe(kExaminationStart, this);
+    host_->Unsubscribe(kExaminationFinish, this);
+  }
+  return 1;
+}
+
+int CBrambixPageEntry::ApplySkin(int) {
+  if (!page_) return 0;
+  SetSkin(::GetDlgItem(page_, kIdList), [](IKitSkin* s) {
+    s->SetFlag(1);
+    s->SetColour(0xD8E9EC);
+    s->SetMargins(0, 0, 0, 1);
+  });
+  SetSkin(page_, [](IKitSkin* s) { s->SetValue(0xFCFAF7); });
+  SetSkin(::GetDlgItem(page_, kIdProgress), [](IKitSkin* s) { s->SetFlag(0); });
+  return 0;
+}
+
+int CBrambixPageEntry::OnCommand(const wchar_t* name, int, int) {
+  // The page learns of the host's examination from messages 4029 and 4030; the commands only
+  // check that the page still exists.
+  if (StartsWith(name, kExaminationStart) || StartsWith(name, kExaminationFinish)) ::IsWindow(page_);
+  return 0;
+}
+
+}  // namespace page

@@ -1,0 +1,190 @@
+// The page as a host sees it: loaded by its four exports, created in a window of ours, activated,
+// scanned, asked whether it may close, detached and released.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "contracts/PageEntry.h"
+
+namespace {
+
+struct Exports {
+  HMODULE module = nullptr;
+  CreateBrambixPageEntryFn create = nullptr;
+  IsSupportedFn isSupported = nullptr;
+  FilterDllMsgFn filter = nullptr;
+  ProcessDllIdleFn idle = nullptr;
+};
+
+std::wstring SuiteDir() {
+  wchar_t path[MAX_PATH];
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring s(path);
+  return s.substr(0, s.find_last_of(L'\\'));
+}
+
+const Exports& Page() {
+  static Exports e = [] {
+    Exports x;
+    x.module = ::LoadLibraryW((SuiteDir() + L"\\Brambix\\Brambix.dll").c_str());
+    auto get = [&](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(x.module, name)); };
+    x.create = reinterpret_cast<CreateBrambixPageEntryFn>(get("CreateBrambixPageEntry"));
+    x.isSupported = reinterpret_cast<IsSupportedFn>(get("IsSupported"));
+    x.filter = reinterpret_cast<FilterDllMsgFn>(get("FilterDllMsg"));
+    x.idle = reinterpret_cast<ProcessDllIdleFn>(get("ProcessDllIdle"));
+    return x;
+  }();
+  return e;
+}
+
+class TestHost : public IPageHost {
+ public:
+  std::vector<std::wstring> subscribed, unsubscribed;
+  int __stdcall Subscribe(const wchar_t* name, ICmdHandler* handler) override {
+    subscribed.push_back(name);
+    handlers.push_back(handler);
+    return 0;
+  }
+  int __stdcall Unsubscribe(const wchar_t* name, ICmdHandler*) override {
+    unsubscribed.push_back(name);
+    return 0;
+  }
+  std::vector<ICmdHandler*> handlers;
+};
+
+// The host's message loop for a bounded time, or until `done` says so.
+bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
+  DWORD start = ::GetTickCount();
+  for (;;) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!Page().filter(&msg)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+      }
+    }
+    Page().idle();
+    if (done && done()) return true;
+    if (::GetTickCount() - start > milliseconds) return done ? done() : true;
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+}
+
+std::wstring TextOf(HWND w) {
+  wchar_t buffer[1024] = {};
+  ::GetWindowTextW(w, buffer, 1024);
+  return buffer;
+}
+
+HWND MakeParent() {
+  return ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                           900, 640, nullptr, nullptr, nullptr, nullptr);
+}
+
+int ChildCount(HWND parent) {
+  int n = 0;
+  for (HWND c = ::GetWindow(parent, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) ++n;
+  return n;
+}
+
+TEST(Page, ExportsAreFoundAndIsSupportedAnswersOne) {
+  ASSERT_NE(Page().module, nullptr);
+  ASSERT_NE(Page().create, nullptr);
+  ASSERT_NE(Page().filter, nullptr);
+  ASSERT_NE(Page().idle, nullptr);
+  EXPECT_EQ(Page().isSupported(), 1);
+}
+
+TEST(Page, NullHostOrNoParentGivesNoPageAndNoWindow) {
+  HWND parent = MakeParent();
+  EXPECT_EQ(Page().create(parent, nullptr), nullptr);
+  EXPECT_EQ(ChildCount(parent), 0);
+  TestHost host;
+  EXPECT_EQ(Page().create(nullptr, &host), nullptr);
+  ::DestroyWindow(parent);
+}
+
+TEST(Page, WelcomeViewScanAndRelease) {
+  HWND parent = MakeParent();
+  TestHost host;
+  IPageEntry* entry = Page().create(parent, &host);
+  ASSERT_NE(entry, nullptr);
+  HWND page = entry->GetWindow();
+  ASSERT_TRUE(::IsWindow(page));
+  EXPECT_EQ(::GetParent(page), parent);
+  ASSERT_EQ(host.subscribed.size(), 2u);
+  EXPECT_EQ(host.subscribed[0], L"ExaminScanPluginStart");
+  EXPECT_EQ(host.subscribed[1], L"ExaminScanPluginFinish");
+
+  RECT client;
+  ::GetClientRect(parent, &client);
+  ::MoveWindow(page, 0, 0, client.right, client.bottom, TRUE);
+  ::ShowWindow(page, SW_SHOW);
+  EXPECT_EQ(entry->Activate(0, 0), 1);
+  EXPECT_EQ(entry->Activate(0, 0), 1);
+  PumpUntil(nullptr, 500);
+
+  // The welcome view: start button and tip, no list.
+  HWND start = ::GetDlgItem(page, 2073);
+  HWND list = ::GetDlgItem(page, 2003);
+  HWND scan = ::GetDlgItem(page, 2007);
+  HWND title = ::GetDlgItem(page, 2001);
+  ASSERT_TRUE(start && list && scan && title);
+  EXPECT_TRUE(::IsWindowVisible(start));
+  EXPECT_FALSE(::IsWindowVisible(list));
+  EXPECT_EQ(TextOf(title), L"清理插件可以给浏览器和系统瘦身，提高电脑和浏览器速度。");
+  EXPECT_EQ(TextOf(::GetDlgItem(page, 2074)), L"小提示：点击“开始扫描”找出系统中的差评插件");
+  EXPECT_EQ(entry->QueryClose(), 1);
+
+  // Keys the page swallows.
+  for (WPARAM key : {VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+    MSG m{list, WM_KEYDOWN, key, 0};
+    EXPECT_EQ(Page().filter(&m), 1) << key;
+  }
+  MSG other{list, WM_KEYDOWN, 'A', 0};
+  EXPECT_EQ(Page().filter(&other), 0);
+
+  // Start: results view, scan runs to its end.
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), reinterpret_cast<LPARAM>(start));
+  EXPECT_FALSE(::IsWindowVisible(start));
+  EXPECT_TRUE(::IsWindowVisible(list));
+  bool ended = PumpUntil([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, 60000);
+  EXPECT_TRUE(ended);
+  EXPECT_GT(ListView_GetItemCount(list), 0);
+  EXPECT_EQ(entry->QueryClose(), 1);
+
+  // The host's examination while idle changes nothing.
+  ::SendMessageW(page, 4029, 0, 0);
+  EXPECT_EQ(TextOf(scan), L"重新扫描");
+
+  EXPECT_EQ(entry->Detach(), 1);
+  ASSERT_EQ(host.unsubscribed.size(), 2u);
+  EXPECT_EQ(host.handlers[0]->OnCommand(L"ExaminScanPluginStart", 0, 0), 0);
+  entry->Release();
+  EXPECT_FALSE(::IsWindow(page));
+  ::DestroyWindow(parent);
+}
+
+TEST(Page, ReleaseWhileScanningWaitsAndLeavesNothing) {
+  HWND parent = MakeParent();
+  TestHost host;
+  IPageEntry* entry = Page().create(parent, &host);
+  ASSERT_NE(entry, nullptr);
+  HWND page = entry->GetWindow();
+  ::ShowWindow(page, SW_SHOW);
+  entry->Activate(0, 0);
+  PumpUntil(nullptr, 300);
+  ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), 0);
+  PumpUntil(nullptr, 30);
+  entry->Release();
+  EXPECT_FALSE(::IsWindow(page));
+  PumpUntil(nullptr, 300);
+  ::DestroyWindow(parent);
+}
+
+}  // namespace
