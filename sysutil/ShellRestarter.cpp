@@ -12,7 +12,8 @@ namespace {
 const wchar_t kShellImage[] = L"explorer.exe";
 const wchar_t kShellWindowClass[] = L"Progman";
 const wchar_t kShellWindowTitle[] = L"Program Manager";
-// The desktop window can outlive a shell that is being ended; a few looks are enough.
+// A few looks at the desktop window: a window that outlives its ended shell must not keep the
+// search going.
 const int kShellWindowAttempts = 4;
 const DWORD kShellIdleWaitMs = 1000;
 // The shell's command line must fit the buffer the system allows a start path.
