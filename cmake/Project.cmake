@@ -82,10 +82,19 @@ function(brambix_test name)
   if(T_EXCLUSIVE)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
   endif()
-  add_dependencies(${name} suite_layout)
+  add_dependencies(${name} suite_layout suite_manifest)
 endfunction()
 
 # Every test depends on the whole suite layout being built; folders add their binaries to it.
 if(NOT TARGET suite_layout)
   add_custom_target(suite_layout)
+endif()
+
+# The suite's integrity manifest (modules.sha256 beside the host program), written once every suite
+# binary is built.
+if(NOT TARGET suite_manifest)
+  add_custom_target(suite_manifest
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/write-manifest.sh ${SUITE_DIR}
+    COMMENT "Writing the suite's module manifest" VERBATIM)
+  add_dependencies(suite_manifest suite_layout)
 endif()
