@@ -1,0 +1,8 @@
+#pragma once
+// Numbered texts of the host program.
+#define IDS_TITLE 1
+#define IDS_NO_PAGE 2
+#define IDS_MODULE_MISSING 3
+#define IDS_EXPORT_MISSING 4
+#define IDS_NOT_SUPPORTED 5
+#define IDS_CREATE_FAILED 6
