@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cwctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -273,6 +273,7 @@ class RealDialogs : public Templates {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_TREEVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     linkClassFrom_ = restest::EnsureHyperLinkClass();
+    printf("HyperLink class registered by %s\n", Utf8(linkClassFrom_).c_str());
     host_ = new fw::Window(CreateWindowExW(0, L"STATIC", L"resources test host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
                                            0, 0, 900, 700, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
   }
