@@ -126,7 +126,7 @@
 #define IDS_ACTION_COLUMN 40042          // "操作"
 #define IDS_CONTINUE_REPAIR 40043        // "继续修复"
 
-#ifndef RC_INVOKED
+#if defined(__cplusplus) && !defined(RC_INVOKED)
 // Name of the status picture's bitmap in IDD_PAGE (a named, not a numbered, resource).
 inline constexpr wchar_t kStatusBitmapName[] = L"IDB_BITMAP_WARING";
 // Resource type of IDR_START_BUTTON_PNG.
