@@ -1,0 +1,310 @@
+// Unlatcher.exe under Wine with code page 936: the real program is started in a folder holding a copy
+// of the shipped MINI folder, driven through its controls, and judged by what it leaves behind:
+// C:\xx.ini, its texts, and the lines the companion script appends to C:\xx.log.
+#include <windows.h>
+#include <ole2.h>
+
+#include <gtest/gtest.h>
+
+#include "launcher/ControlIds.h"
+#include "tests/launcher/FileDrag.h"
+#include "tests/launcher/TestFiles.h"
+#include "tests/launcher/UnlatcherApp.h"
+
+namespace unlatcher_test {
+namespace {
+
+using unlatcher::kClearButtonId;
+using unlatcher::kPathCaptionId;
+using unlatcher::kPathEditId;
+using unlatcher::kPromptLabelId;
+using unlatcher::kUnlockButtonId;
+
+const std::wstring kPrompt = L"请输入你要解锁的文件地址，或者把需要解锁的文件拖进来";
+const std::wstring kPathError = L"请输入正确文件路径，不支持文件夹";
+// A script run shows up within a second or so; a run that should not happen gets this long.
+constexpr DWORD kScriptWaitMs = 15000;
+constexpr DWORD kNoScriptWaitMs = 2500;
+
+std::string LogLine(const std::string& outcome, const std::string& path) {
+  return outcome + " \"" + path + "\"";
+}
+
+class UnlatcherTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The script waits for a key at its end unless told not to.
+    SetEnvironmentVariableW(L"UNLATCHER_NOPAUSE", L"1");
+  }
+
+  void SetUp() override {
+    DeleteFileW(kSettingsFile);
+    DeleteFileW(kScriptLog);
+    ASSERT_TRUE(CopyFolder(std::wstring(TEST_UNLATCHER_DIR) + L"\\MINI", home_ / L"MINI"));
+  }
+
+  void TearDown() override {
+    app_.Close();
+    DeleteFileW(kSettingsFile);
+    DeleteFileW(kScriptLog);
+  }
+
+  void StartAtHome() { ASSERT_TRUE(app_.Start(home_.path())); }
+
+  // A file to unlock, in code page 936 as the launcher takes it.
+  std::string MakeFile(const std::wstring& name) {
+    std::wstring path = files_ / name;
+    EXPECT_TRUE(WriteBytes(path, "locked data\r\n"));
+    return Gbk(path);
+  }
+
+  std::string StoredValue() {
+    std::string value;
+    EXPECT_TRUE(RawProfileValue(ReadBytes(kSettingsFile), "filelist", "0", &value));
+    return value;
+  }
+
+  // What the platform's private-profile write stores for `text` (Wine drops leading blanks of a
+  // value; Windows keeps them).
+  std::string StoredByPlatform(const std::string& text) {
+    std::wstring scratch = files_ / L"scratch.ini";
+    WritePrivateProfileStringA("filelist", "0", text.c_str(), Gbk(scratch).c_str());
+    std::string value;
+    EXPECT_TRUE(RawProfileValue(ReadBytes(scratch), "filelist", "0", &value));
+    DeleteFileW(scratch.c_str());
+    return value;
+  }
+
+  // Types `text`, presses unlock, and waits for the script's line number `line` (from 1).
+  std::string UnlockAndWait(const std::string& text, size_t line) {
+    EXPECT_TRUE(app_.SetPath(text));
+    EXPECT_TRUE(app_.Click(kUnlockButtonId));
+    std::vector<std::string> lines = WaitForLogLines(line, kScriptWaitMs);
+    EXPECT_EQ(lines.size(), line) << "script runs seen";
+    return lines.size() >= line ? lines[line - 1] : std::string();
+  }
+
+  WorkFolder home_;   // the program's current directory, with MINI in it
+  WorkFolder files_;  // files the user wants unlocked
+  UnlatcherApp app_;
+};
+
+TEST_F(UnlatcherTest, WindowAndControlsAsLaidOut) {
+  StartAtHome();
+  RECT window;
+  GetWindowRect(app_.window(), &window);
+  EXPECT_EQ(window.left, 50);
+  EXPECT_EQ(window.top, 50);
+  EXPECT_EQ(window.right - window.left, 380);
+  EXPECT_EQ(window.bottom - window.top, 182);
+  char caption[64] = {};
+  GetWindowTextA(app_.window(), caption, sizeof caption);
+  EXPECT_EQ(std::string(caption), Gbk(L"Orv文件解锁"));
+
+  struct Expected {
+    int id;
+    const char* className;
+    RECT rect;  // in the window's client area
+    std::wstring text;
+  };
+  const Expected controls[] = {
+      {kPromptLabelId, "Static", {16, 16, 16 + 336, 16 + 24}, kPrompt},
+      {kPathCaptionId, "Static", {32, 70, 32 + 32, 70 + 16}, L"路径:"},
+      {kPathEditId, "Edit", {72, 64, 72 + 256, 64 + 24}, L""},
+      {kClearButtonId, "Button", {208, 120, 208 + 72, 120 + 21}, L"清空"},
+      {kUnlockButtonId, "Button", {288, 120, 288 + 72, 120 + 21}, L"解锁"},
+  };
+  for (const Expected& c : controls) {
+    SCOPED_TRACE(c.id);
+    HWND control = app_.Control(c.id);
+    ASSERT_NE(control, nullptr);
+    char className[32] = {};
+    GetClassNameA(control, className, sizeof className);
+    EXPECT_STRCASEEQ(className, c.className);
+    RECT r;
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, app_.window(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, c.rect.left);
+    EXPECT_EQ(r.top, c.rect.top);
+    EXPECT_EQ(r.right, c.rect.right);
+    EXPECT_EQ(r.bottom, c.rect.bottom);
+    EXPECT_TRUE(app_.WideText(c.id) == c.text);
+    EXPECT_EQ(app_.Text(c.id), Gbk(c.text)) << "code page 936 bytes";
+    EXPECT_TRUE(IsWindowVisible(control));
+  }
+}
+
+TEST_F(UnlatcherTest, StartCopiesTemplateOverExistingSettings) {
+  ASSERT_TRUE(WriteBytes(kSettingsFile, "[filelist]\r\n0=left from before\r\n[other]\r\nkey=1\r\n"));
+  std::string templateBytes = ReadBytes(home_ / L"MINI\\xx.ini");
+  ASSERT_NE(templateBytes.find("[filelist]"), std::string::npos);
+  StartAtHome();
+  EXPECT_EQ(ReadBytes(kSettingsFile), templateBytes);
+}
+
+TEST_F(UnlatcherTest, UnlockRecordsTextByteForByteAndRunsScript) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string outcome;
+  };
+  const Case cases[] = {
+      {"plain path", MakeFile(L"plain.txt"), "UNLOCKED"},
+      {"Chinese name with blanks and &", MakeFile(L"锁定 & 文件.txt"), "UNLOCKED"},
+      {"inner and trailing blanks", "no such  file.txt  ", "MISSING"},
+      {"relative name", "nowhere.txt", "MISSING"},
+  };
+  StartAtHome();
+  size_t line = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(UnlockAndWait(c.text, ++line), LogLine(c.outcome, c.text));
+    EXPECT_EQ(StoredValue(), c.text);
+    EXPECT_EQ(StoredByPlatform(c.text), c.text);
+    EXPECT_EQ(app_.Text(kPathEditId), c.text);
+    EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
+  }
+}
+
+TEST_F(UnlatcherTest, BlanksOnlyAreNotEmpty) {
+  StartAtHome();
+  const std::string blanks = "   ";
+  EXPECT_EQ(UnlockAndWait(blanks, 1), LogLine("EMPTY", StoredByPlatform(blanks)));
+  EXPECT_EQ(StoredValue(), StoredByPlatform(blanks));
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
+}
+
+TEST_F(UnlatcherTest, EmptyTextIsRecordedThenRefused) {
+  StartAtHome();
+  std::string path = MakeFile(L"first.txt");
+  UnlockAndWait(path, 1);
+  ASSERT_EQ(StoredValue(), path);
+
+  ASSERT_TRUE(app_.SetPath(""));
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  EXPECT_EQ(StoredValue(), "");
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathError);
+  EXPECT_EQ(app_.Text(kPromptLabelId), Gbk(kPathError));
+  EXPECT_EQ(WaitForLogLines(2, kNoScriptWaitMs).size(), 1u) << "no script for an empty text";
+}
+
+TEST_F(UnlatcherTest, ErrorTextStaysUntilClear) {
+  StartAtHome();
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  ASSERT_TRUE(app_.WideText(kPromptLabelId) == kPathError);
+
+  std::string path = MakeFile(L"second.txt");
+  EXPECT_EQ(UnlockAndWait(path, 1), LogLine("UNLOCKED", path));
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathError) << "a good press does not reset the prompt";
+
+  ASSERT_TRUE(app_.Click(kClearButtonId));
+  EXPECT_EQ(app_.Text(kPathEditId), "");
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
+  EXPECT_EQ(StoredValue(), path) << "clearing leaves the settings file alone";
+}
+
+TEST_F(UnlatcherTest, EachPressStartsTheScriptAgain) {
+  StartAtHome();
+  std::string path = MakeFile(L"twice.txt");
+  ASSERT_TRUE(app_.SetPath(path));
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  std::vector<std::string> lines = WaitForLogLines(2, kScriptWaitMs);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(StoredValue(), path);
+  // Both runs may overlap; the second may find the file renamed by the first for a moment.
+  for (const std::string& l : lines) EXPECT_NE(l.find("\"" + path + "\""), std::string::npos) << l;
+  EXPECT_EQ(WaitForLogLines(3, kNoScriptWaitMs).size(), 2u);
+}
+
+TEST_F(UnlatcherTest, AnotherCurrentDirectoryFailsSilently) {
+  const std::string before = "[filelist]\r\n0=kept\r\n";
+  ASSERT_TRUE(WriteBytes(kSettingsFile, before));
+  ASSERT_TRUE(app_.Start(files_.path()));
+  EXPECT_EQ(ReadBytes(kSettingsFile), before) << "no template there to copy";
+
+  std::string path = MakeFile(L"elsewhere.txt");
+  ASSERT_TRUE(app_.SetPath(path));
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  EXPECT_EQ(StoredValue(), path) << "the settings file has a fixed place";
+  EXPECT_TRUE(WaitForLogLines(1, kNoScriptWaitMs).empty()) << "no script there to start";
+  EXPECT_TRUE(app_.Running());
+  EXPECT_EQ(app_.VisibleTopLevelWindows(), 1) << "nothing is reported";
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
+}
+
+TEST_F(UnlatcherTest, ClosingTheWindowEndsTheProgram) {
+  StartAtHome();
+  DWORD exitCode = 1;
+  EXPECT_TRUE(app_.Close(&exitCode));
+  EXPECT_EQ(exitCode, 0u);
+}
+
+POINT CenterOf(HWND hwnd) {
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+TEST_F(UnlatcherTest, FileDroppedOnTheEditBoxBecomesThePath) {
+  ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+  StartAtHome();
+  std::string dropped = MakeFile(L"拖入的文件.txt");
+  std::wstring second = files_ / L"second.txt";
+  ASSERT_TRUE(app_.SetPath("typed before"));
+  const POINT outside{700, 500};
+
+  DragOutcome onLabel = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPromptLabelId)));
+  EXPECT_EQ(onLabel.effect, DWORD(DROPEFFECT_NONE)) << "only the edit box takes files";
+  EXPECT_EQ(app_.Text(kPathEditId), "typed before");
+
+  DragOutcome onEdit = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPathEditId)));
+  EXPECT_EQ(onEdit.result, DRAGDROP_S_DROP);
+  EXPECT_EQ(onEdit.effect, DWORD(DROPEFFECT_COPY)) << "never a move: the original stays";
+  EXPECT_EQ(app_.Text(kPathEditId), dropped) << "the first of the dropped files";
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
+
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  std::vector<std::string> lines = WaitForLogLines(1, kScriptWaitMs);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], LogLine("UNLOCKED", dropped));
+  OleUninitialize();
+}
+
+TEST_F(UnlatcherTest, ScriptReportsWhatItCouldDo) {
+  StartAtHome();
+  size_t line = 0;
+  {
+    SCOPED_TRACE("held open by another program");
+    std::string held = MakeFile(L"held.txt");
+    HANDLE holder = CreateFileW(FromGbk(held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(UnlockAndWait(held, ++line), LogLine("LOCKED", held));
+    CloseHandle(holder);
+    EXPECT_NE(GetFileAttributesW(FromGbk(held).c_str()), INVALID_FILE_ATTRIBUTES) << "left where it was";
+  }
+  {
+    SCOPED_TRACE("read-only, hidden and system");
+    std::wstring flagged = FromGbk(MakeFile(L"只读.txt"));
+    SetFileAttributesW(flagged.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    EXPECT_EQ(UnlockAndWait(Gbk(flagged), ++line), LogLine("UNLOCKED", Gbk(flagged)));
+    DWORD attributes = GetFileAttributesW(flagged.c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM), 0u);
+    EXPECT_EQ(ReadBytes(flagged), "locked data\r\n");
+    EXPECT_EQ(GetFileAttributesW((flagged + L".unlatch").c_str()), INVALID_FILE_ATTRIBUTES);
+  }
+  {
+    SCOPED_TRACE("quoted path, as the shell copies it");
+    std::string quoted = MakeFile(L"quoted.txt");
+    EXPECT_EQ(UnlockAndWait("\"" + quoted + "\"", ++line), LogLine("UNLOCKED", quoted));
+  }
+  {
+    SCOPED_TRACE("a folder");
+    EXPECT_EQ(UnlockAndWait(Gbk(files_.path()), ++line), LogLine("FOLDER", Gbk(files_.path())));
+  }
+}
+
+}  // namespace
+}  // namespace unlatcher_test
