@@ -72,6 +72,8 @@ HRESULT Brambix::Scan(IBrambixScanCallback* callback) {
     if (!seenTypes_.Adopt(fresh.release())) continue;
     ScanType(type, i, &progress, callback);
   }
+  // A cancel that came during the last type stops the scan as well.
+  if (IsCancelled()) return S_OK;
 
   const ScanSummary summary{0, delivered_, badUntrusted_, 0};
   callback->OnFinished(&summary);
@@ -124,6 +126,8 @@ HRESULT Brambix::Clean(const EntryList& entries, IBrambixCleanCallback* callback
     callback->OnProgress(&progress);
     CleanItem(entry, callback);
   }
+  // A cancel that came during the last item stops the job as well.
+  if (IsCancelled()) return S_OK;
 
   const CleanSummary summary{0, items_, succeeded_, failed_, restartNeeded_};
   callback->OnFinished(&summary, batch);

@@ -113,6 +113,15 @@ TEST_F(CleanTest, CancelStopsBeforeTheNextItemWithoutOnFinished) {
   EXPECT_EQ(1, a->cleanCalls);
   EXPECT_EQ(0, b->cleanCalls);
   EXPECT_TRUE(recorder.summaries_.empty());
+
+  // Also when the cancel comes while the last item is asked about.
+  CleanRecorder last;
+  last.onConfirm = [f](IAntiPluginEntry*) {
+    f->Cancel();
+    return kConfirmSkip;
+  };
+  ASSERT_EQ(S_OK, facade->Clean({b}, &last, 1));
+  EXPECT_TRUE(last.summaries_.empty());
 }
 
 TEST_F(CleanTest, LoadTrustedReadsEveryCollectionAndGivesItBack) {

@@ -144,6 +144,18 @@ TEST_F(ScanTest, CancelDuringEnumerationStopsTheEngineDeliversItsFindsAndSkipsOn
   EXPECT_EQ(1u, again.summaries_.size());
 }
 
+TEST_F(ScanTest, CancelDuringTheLastTypeAlsoSkipsOnFinished) {
+  fake::Type* only = engine.AddType(L"Only");
+  only->entries = {engine.AddEntry(L"a"), engine.AddEntry(L"b")};
+  FacadePtr facade = MakeFacade();
+  ScanRecorder recorder;
+  IBrambix* f = facade.get();
+  recorder.onItem = [f](const PluginItem&) { f->Cancel(); };
+  ASSERT_EQ(S_OK, facade->Scan(&recorder));
+  EXPECT_EQ(2u, recorder.items_.size());
+  EXPECT_TRUE(recorder.summaries_.empty());
+}
+
 TEST_F(ScanTest, ANewScanGivesBackTheCacheBeforeResettingIt) {
   fake::Type* type = engine.AddType(L"A");
   type->entries = {engine.AddEntry(L"a"), engine.AddEntry(L"b")};
