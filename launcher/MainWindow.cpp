@@ -61,6 +61,8 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
   if (!hwnd) return false;
   ::ShowWindow(hwnd, show);
   ::UpdateWindow(hwnd);
+  // Ready for typing a path at once.
+  ::SetFocus(pathEdit_);
   return true;
 }
 

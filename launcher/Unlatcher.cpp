@@ -9,7 +9,9 @@ namespace {
 
 int RunMessageLoop(HWND window) {
   MSG msg;
-  while (::GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  BOOL got;
+  while ((got = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+    if (got == -1) return 1;
     // Tab moves between the edit box and the buttons as in a dialog.
     if (::IsDialogMessageA(window, &msg)) continue;
     ::TranslateMessage(&msg);
