@@ -38,7 +38,7 @@ void CDlgBrambix::BindControls() {
   Bind(progress_, kIdProgress);
   list_.SubclassDlgItem(kIdList, Hwnd());
   Bind(trust_, kIdTrustButton);
-  Bind(scan_, kIdScanButton);
+  Bind(scanButton_, kIdScanButton);
   Bind(cleanButton_, kIdCleanButton);
   Bind(tip_, kIdTip);
 }

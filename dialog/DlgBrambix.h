@@ -72,7 +72,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   struct ScanCounters {
     int found = 0, bad = 0, trusted = 0, other = 0;
   };
-  const ScanCounters& ScanCount() const { return scan_; }
+  const ScanCounters& ScanCount() const { return scanCount_; }
   struct CleanCounters {
     int processed = 0, succeeded = 0, failed = 0, restartNeeded = 0, shellClosed = 0;
   };
@@ -158,7 +158,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   CListCtrlEx2 list_;
   CSkinHeaderCtrl header_;
   fw::CButton trust_;
-  fw::CButton scan_;
+  fw::CButton scanButton_;
   fw::CButton cleanButton_;
   CBitmapButtonEx start_;
   int resultsViewShown_ = 0;
@@ -167,7 +167,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::vector<PluginItem> trusted_;
   EntryList cleanList_;
   std::vector<PluginItem> foundTrusted_;
-  ScanCounters scan_;
+  ScanCounters scanCount_;
   CleanCounters clean_;
   std::unique_ptr<sysutil::ShellRestarter> shellRestarter_;
   PluginItem selected_;

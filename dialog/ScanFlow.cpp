@@ -28,10 +28,10 @@ void CDlgBrambix::OnScanCommand() {
     return;
   }
   UpdateStatus(kStatusScanStarted);
-  scan_ = ScanCounters{};
+  scanCount_ = ScanCounters{};
   foundTrusted_.clear();
   heldBack_.clear();
-  list_.SetShowAllLinkVisible(true);
+  list_.SetShowAllVisible(true);
   scanFinishedSeen_ = false;
   cancelRequested_ = false;
   if (FAILED(adapter_.StartScan(this)))
@@ -73,15 +73,15 @@ void CDlgBrambix::OnItem(const PluginItem* item) {
 void CDlgBrambix::ScanItemOnPageThread(const PluginItem& item) {
   if (item.category & kCategoryTrustedBit) {
     foundTrusted_.push_back(item);
-    ++scan_.trusted;
+    ++scanCount_.trusted;
   } else {
     if (item.category & kCategoryBadBit)
-      ++scan_.bad;
+      ++scanCount_.bad;
     else
-      ++scan_.other;
+      ++scanCount_.other;
     Send(kMsgAddFoundPlugin, 0, reinterpret_cast<LPARAM>(&item));
   }
-  ++scan_.found;
+  ++scanCount_.found;
 }
 
 void CDlgBrambix::OnFinished(const ScanSummary*) {
@@ -105,7 +105,7 @@ LRESULT CDlgBrambix::AddFoundPlugin(const PluginItem* item) {
     const unsigned legacyId = static_cast<unsigned>(engine::LegacyIdOf(r.entry));
     if (r.cleanAdvice == kAdviceKeep) {
       list_.SetKeepGroupHeader(L"");
-      if (list_.IsShowAllLinkVisible()) {
+      if (list_.IsShowAllVisible()) {
         heldBack_.push_back(r);
         list_.UpdateGroupCount(kGroupKeep, +1);
         return 1;
@@ -117,8 +117,8 @@ LRESULT CDlgBrambix::AddFoundPlugin(const PluginItem* item) {
       if (list_.SetBadGroupHeader(L"") == -1) return 1;
       row = list_.AddBadPlugin(r.entry, sortKey, r.company, 1, L"");
       ticked = true;
-      --scan_.other;
-      ++scan_.bad;
+      --scanCount_.other;
+      ++scanCount_.bad;
     } else {
       if (list_.SetCleanableGroupHeader(L"") == -1) return 1;
       row = list_.AddCleanablePlugin(r.entry, sortKey, r.company, 1, L"");

@@ -71,7 +71,7 @@ void CDlgBrambix::ShowResultsView(bool show) {
   tip_.Show(!show);
   list_.Show(show);
   cleanButton_.Show(show);
-  scan_.Show(show);
+  scanButton_.Show(show);
   statusPicture_.Show(show);
   reportLink_.Enable(true);
   reportLink_.RedrawNow();
@@ -94,7 +94,7 @@ void CDlgBrambix::SetRichTitle(const std::wstring& text) {
 void CDlgBrambix::BusyLook() {
   cleanButton_.Enable(false);
   trust_.Enable(false);
-  scan_.Show(false);
+  scanButton_.Show(false);
   cancel_.Show(true);
 }
 
@@ -110,8 +110,8 @@ void CDlgBrambix::IdleLook() {
   LayoutTitleArea();
   cleanButton_.Enable(true);
   trust_.Enable(true);
-  scan_.SetText(fw::LoadText(kTextButtonRescan));
-  scan_.Show(true);
+  scanButton_.SetText(fw::LoadText(kTextButtonRescan));
+  scanButton_.Show(true);
   cancel_.Show(false);
   DisableCleanAndTrustWhenEmpty();
   UpdateTrustedLink(false, true);
@@ -130,7 +130,7 @@ void CDlgBrambix::ResetToStart() {
   list_.ClearAll();
   cleanButton_.SetText(fw::LoadText(kTextButtonClean));
   trust_.SetText(fw::LoadText(kTextButtonTrust));
-  scan_.SetText(fw::LoadText(kTextButtonScan));
+  scanButton_.SetText(fw::LoadText(kTextButtonScan));
   cancel_.SetText(fw::LoadText(kTextButtonCancel));
   cancel_.Show(false);
   UpdateTrustedLink(true, false);
@@ -154,24 +154,24 @@ void CDlgBrambix::ShowScanResult(bool cancelled) {
   list_.SetColumnTitle(4, fw::LoadText(kTextActionColumn));
   const wchar_t* prompt;
   std::wstring text;
-  if (scan_.found <= 0) {
+  if (scanCount_.found <= 0) {
     prompt = cancelled ? L"ScanCanceledWithoutPlugin" : L"ScanFinishWithoutPlugin";
     text = PromptText(prompt);
-  } else if (scan_.bad > 0) {
+  } else if (scanCount_.bad > 0) {
     prompt = cancelled ? L"ScanCanceledWithVicousPlugin" : L"ScanFinishWithViciousPlugin";
-    text = fw::Format(PromptText(prompt).c_str(), scan_.found, scan_.bad);
-  } else if (!cancelled && scan_.found == scan_.trusted) {
+    text = fw::Format(PromptText(prompt).c_str(), scanCount_.found, scanCount_.bad);
+  } else if (!cancelled && scanCount_.found == scanCount_.trusted) {
     prompt = L"ScanFinishWithAllPluginTrusted";
-    text = fw::Format(PromptText(prompt).c_str(), scan_.found);
+    text = fw::Format(PromptText(prompt).c_str(), scanCount_.found);
   } else {
     prompt = cancelled ? L"ScanCanceledWithoutViciousPlugin" : L"ScanFinishWithOutViciousPlugin";
-    text = fw::Format(PromptText(prompt).c_str(), scan_.found);
+    text = fw::Format(PromptText(prompt).c_str(), scanCount_.found);
   }
   ShowPromptPicture(prompt);
   SetRichTitle(text);
   if (!cancelled) progress_.SetPos(100);
   IdleLook();
-  if (!cancelled) scan_.RedrawNow();
+  if (!cancelled) scanButton_.RedrawNow();
 }
 
 void CDlgBrambix::ShowCleanCancelled() {
@@ -219,7 +219,7 @@ void CDlgBrambix::ShowCleanFinished() {
   ShowPromptPicture(prompt);
   SetRichTitle(text);
   IdleLook();
-  scan_.RedrawNow();
+  scanButton_.RedrawNow();
 }
 
 void CDlgBrambix::ShowTrusted(const int* number) {
@@ -296,8 +296,8 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       cleanButton_.Enable(true);
       trust_.Enable(true);
       cancel_.Show(false);
-      scan_.SetText(fw::LoadText(kTextButtonRescan));
-      scan_.Show(true);
+      scanButton_.SetText(fw::LoadText(kTextButtonRescan));
+      scanButton_.Show(true);
       trusted_.clear();
       UpdateTrustedLink(true, false);
       reportLink_.Enable(false);

@@ -146,8 +146,9 @@ TEST(Page, WelcomeViewScanAndRelease) {
     MSG m{list, WM_KEYDOWN, key, 0};
     EXPECT_EQ(Page().filter(&m), 1) << key;
   }
-  MSG other{list, WM_KEYDOWN, 'A', 0};
-  EXPECT_EQ(Page().filter(&other), 0);
+  // Other keys go to the dialog's own keyboard handling; non-keyboard messages are left to the host.
+  MSG move{list, WM_MOUSEMOVE, 0, 0};
+  EXPECT_EQ(Page().filter(&move), 0);
 
   // Start: results view, scan runs to its end.
   ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), reinterpret_cast<LPARAM>(start));
