@@ -16,6 +16,8 @@ class KitImage final : public IKitImage {
   KIT_RESERVED(2)
   // flags are not used: a picture from a file is one state.
   int CONTRACT_CALL LoadFile(const wchar_t* path, int flags) override;
+  // Draws at (x, y) in the picture's own size, clipped to bounds when given (the device context's
+  // clipping is restored afterwards). A picture loaded without a state width has only state 0.
   int CONTRACT_CALL DrawImageState(HDC dc, const RECT* bounds, int x, int y, int state) override;
   int CONTRACT_CALL DrawClipped(HDC dc, const RECT* bounds, int x, int y, int width) override;
   KIT_RESERVED(6)

@@ -127,6 +127,33 @@ TEST_F(XmlTest, DocumentsResolveNothingOutsideThemselves) {
   DeleteFileW(secret.c_str());
 }
 
+TEST_F(XmlTest, AnEntityExpansionBombDoesNotExpand) {
+  // Nine levels of ten references each: fully expanded, a billion copies of "lol".
+  std::string text = "<?xml version='1.0'?>\n<!DOCTYPE lolz [\n<!ENTITY lol0 \"lol\">\n";
+  for (int level = 1; level <= 9; ++level) {
+    text.append("<!ENTITY lol").append(std::to_string(level)).append(" \"");
+    for (int i = 0; i < 10; ++i) text.append("&lol").append(std::to_string(level - 1)).append(";");
+    text.append("\">\n");
+  }
+  text += "]>\n<lolz>&lol9;</lolz>\n";
+  std::wstring path = TempPath(L"bomb.xml");
+  WriteUtf8File(path, text);
+  Ref<IXMLDOMDocument> doc;
+  ASSERT_EQ(LoadKit().kit->CreateXmlDocument(doc.put()), S_OK);
+  DWORD start = GetTickCount();
+  bool loaded = Load(doc.p, path);
+  EXPECT_LT(GetTickCount() - start, 10000u);
+  if (loaded) {
+    Ref<IXMLDOMElement> root;
+    ASSERT_EQ(doc->get_documentElement(root.put()), S_OK);
+    BSTR content = nullptr;
+    root->get_text(&content);
+    EXPECT_LT(SysStringLen(content), 1u << 20);
+    SysFreeString(content);
+  }
+  DeleteFileW(path.c_str());
+}
+
 TEST_F(XmlTest, ProhibitsDocumentTypesWhereTheParserOffersIt) {
   Ref<IXMLDOMDocument> doc;
   ASSERT_EQ(LoadKit().kit->CreateXmlDocument(doc.put()), S_OK);
