@@ -42,11 +42,11 @@ class LoadingTest : public ::testing::Test {
   std::wstring Suite() const { return T(L"X"); }
   std::wstring Module() const { return T(L"X\\Y\\Brambix.dll"); }
 
-  void Place(const wchar_t* built, const std::wstring& to) {
+  void Place(const wchar_t* built, const std::wstring& to) { PlaceFile(BinaryFolder() + L"\\" + built, to); }
+  void PlaceFile(const std::wstring& from, const std::wstring& to) {
     size_t cut = to.find_last_of(L'\\');
     testfiles::MakeFolders(to.substr(0, cut));
-    ASSERT_TRUE(::CopyFileW((BinaryFolder() + L"\\" + built).c_str(), to.c_str(), FALSE))
-        << testfiles::ToUtf8(built);
+    ASSERT_TRUE(::CopyFileW(from.c_str(), to.c_str(), FALSE)) << testfiles::ToUtf8(from);
   }
 
   // The manifest beside the host lists exactly these files as intact.
@@ -283,6 +283,25 @@ TEST_F(FirstUseTest, FailedFirstRunIsNotRepeated) {
   EXPECT_EQ(r[0][L"language"], L"");
   EXPECT_EQ(r[0][L"configLoaded"], L"0");
   EXPECT_EQ(r[1][L"lexoraCreates"], L"1");
+}
+
+// The same start with the suite's own stand-ins, as the build lays them out.
+TEST_F(LoadingTest, SuiteStandInsTogether) {
+  const std::wstring suite = TEST_SUITE_DIR;
+  for (const wchar_t* part : {L"\\Lexora.dll", L"\\Skivra.dll", L"\\lang\\chs\\Brambix.dll", L"\\lang\\config\\Brambix.xml"})
+    if (!testfiles::Exists(suite + part)) GTEST_SKIP() << "the suite is not built";
+  Place(L"services_probe.dll", Module());
+  PlaceFile(suite + L"\\Skivra.dll", Host() + L"\\Skivra.dll");
+  PlaceFile(suite + L"\\Lexora.dll", Suite() + L"\\Lexora.dll");
+  PlaceFile(suite + L"\\lang\\chs\\Brambix.dll", Suite() + L"\\lang\\chs\\Brambix.dll");
+  PlaceFile(suite + L"\\lang\\config\\Brambix.xml", Suite() + L"\\lang\\config\\Brambix.xml");
+  Trust({Suite() + L"\\Lexora.dll", Suite() + L"\\lang\\chs\\Brambix.dll"});
+  Report r = Run(Module(), {L"firstuse"})[0];
+  EXPECT_EQ(r[L"language"], L"chs");
+  EXPECT_EQ(r[L"codepage"], L"936");
+  EXPECT_EQ(r[L"resources"], L"1");
+  EXPECT_EQ(r[L"configLoaded"], L"1");
+  EXPECT_FALSE(r[L"softName"].empty());
 }
 
 }  // namespace

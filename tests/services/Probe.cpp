@@ -51,6 +51,8 @@ std::wstring FirstUse() {
   page::InitialiseOnFirstUse(g_config);
   std::wstring configText = L"-";
   g_config.GetText(L"Probe", configText);
+  std::wstring softName;
+  g_config.GetText(L"SoftName", softName);
   HMODULE lexora = LoadedModule(services::SuiteFolder() + L"\\Lexora.dll");
   auto creates = Export<int(__stdcall*)()>(lexora, "FakeLexoraCreateCount");
   auto kitResource = Export<HMODULE(__stdcall*)()>(HostModule(L"Skivra.dll"), "FakeKitResourceModule");
@@ -58,7 +60,7 @@ std::wstring FirstUse() {
   return Line(L"language", services::LanguageName()) + Line(L"codepage", services::LanguageCodePage()) +
          Line(L"resources", resources != fw::ThisModuleInstance()) + Line(L"resourceText", fw::LoadText(1)) +
          Line(L"kitResource", kitResource && kitResource() == resources) +
-         Line(L"configLoaded", g_config.IsLoaded()) + Line(L"configText", configText) +
+         Line(L"configLoaded", g_config.IsLoaded()) + Line(L"configText", configText) + Line(L"softName", softName) +
          Line(L"lexoraCreates", creates ? creates() : 0);
 }
 
