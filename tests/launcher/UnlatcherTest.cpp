@@ -252,13 +252,17 @@ TEST_F(UnlatcherTest, FileDroppedOnTheEditBoxBecomesThePath) {
   std::string dropped = MakeFile(L"拖入的文件.txt");
   std::wstring second = files_ / L"second.txt";
   ASSERT_TRUE(app_.SetPath("typed before"));
+  SetWindowPos(app_.window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const POINT outside{700, 500};
 
   DragOutcome onLabel = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPromptLabelId)));
   EXPECT_EQ(onLabel.effect, DWORD(DROPEFFECT_NONE)) << "only the edit box takes files";
   EXPECT_EQ(app_.Text(kPathEditId), "typed before");
 
-  DragOutcome onEdit = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPathEditId)));
+  DragOutcome onEdit;
+  // Windows of tests running beside this one may get in the way of the mouse once; not twice.
+  for (int attempt = 0; attempt < 2 && onEdit.effect == DROPEFFECT_NONE; ++attempt)
+    onEdit = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPathEditId)));
   EXPECT_EQ(onEdit.result, DRAGDROP_S_DROP);
   EXPECT_EQ(onEdit.effect, DWORD(DROPEFFECT_COPY)) << "never a move: the original stays";
   EXPECT_EQ(app_.Text(kPathEditId), dropped) << "the first of the dropped files";
