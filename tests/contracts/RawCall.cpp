@@ -2,7 +2,9 @@
 
 // uint32_t RawCallStdcall(const void* fn, const uint32_t* words, int count, int* stackError)
 // (cdecl). EDI keeps the stack pointer the caller had before pushing; both calling conventions
-// preserve EDI, so after the call ESP - EDI is what the callee failed to pop.
+// preserve EDI, so after the call ESP - EDI is what the callee failed to pop. A callee that takes
+// more arguments than were pushed reads (and may write) the words above them: 64 bytes of scratch
+// there keep it off the saved registers.
 asm(R"(
   .text
   .globl _RawCallStdcall
@@ -14,6 +16,7 @@ _RawCallStdcall:
   pushl %ebx
   movl 12(%ebp), %esi
   movl 16(%ebp), %ecx
+  subl $64, %esp
   movl %esp, %edi
 1:
   testl %ecx, %ecx
@@ -27,6 +30,7 @@ _RawCallStdcall:
   movl %esp, %ecx
   subl %edi, %ecx
   movl %edi, %esp
+  addl $64, %esp
   movl 20(%ebp), %ebx
   movl %ecx, (%ebx)
   popl %ebx
