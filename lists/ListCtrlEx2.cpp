@@ -1,0 +1,297 @@
+#include "lists/ListCtrlEx2.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "dialogs/EntryClassification.h"
+#include "engine/EngineProperty.h"
+#include "framework/Text.h"
+#include "lists/RowKeys.h"
+#include "resources/resource.h"
+#include "services/SuiteServices.h"
+#include "uikit/UIConfig.h"
+
+namespace {
+
+constexpr int kUnratedLegacyId = 70000;  // plug-ins from this id on have no rating yet
+constexpr int kConfirmKeepStyle = 0x30;  // exclamation
+
+}  // namespace
+
+CListCtrlEx2::CListCtrlEx2(const UIConfig* config) : config_(config) {
+  if (services::Kit()) {
+    grayStar_ = KitImage::Create();
+    yellowStar_ = KitImage::Create();
+    redStar_ = KitImage::Create();
+  }
+  LoadStars();
+}
+
+CListCtrlEx2::~CListCtrlEx2() = default;
+
+void CListCtrlEx2::SetConfig(const UIConfig* config) {
+  config_ = config;
+  LoadStars();
+}
+
+void CListCtrlEx2::LoadStars() {
+  starSize_ = SIZE{0, 0};
+  if (!config_) return;
+  auto load = [this](KitImage& image, const wchar_t* name) {
+    std::wstring path;
+    if (image && config_->GetPicturePath(name, path)) image->LoadFile(path.c_str(), 0);
+  };
+  load(grayStar_, L"GrayStar");
+  load(redStar_, L"RedStar");
+  load(yellowStar_, L"YellowStar");
+  if (grayStar_ && !grayStar_->IsEmpty()) grayStar_->GetSize(&starSize_);
+}
+
+int CListCtrlEx2::NewKey(bool detail) const {
+  auto inUse = [this](int key) { return records_.count(key) != 0 || details_.count(key) != 0; };
+  return detail ? lists::NewDetailKey(inUse) : lists::NewRowKey(inUse);
+}
+
+int CListCtrlEx2::FindKeyRow(int key) const {
+  LVFINDINFOW find{};
+  find.flags = LVFI_PARAM;
+  find.lParam = key;
+  return static_cast<int>(Send(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
+int CListCtrlEx2::FindHeadingRow(int group) const {
+  auto it = headingKeys_.find(group);
+  return it == headingKeys_.end() ? -1 : FindKeyRow(it->second);
+}
+
+bool CListCtrlEx2::IsExpanded(int key) const {
+  auto it = expanded_.find(key);
+  return it != expanded_.end() && it->second != 0;
+}
+
+bool CListCtrlEx2::GetDetailRecord(int row, DetailRecord& out) const {
+  if (row < 0 || row >= RowCount()) return false;
+  auto it = details_.find(KeyOfRow(row));
+  if (it == details_.end()) return false;
+  out = it->second;
+  return true;
+}
+
+int CListCtrlEx2::SetGroupHeader(int group, const std::wstring& text) {
+  const int existing = FindHeadingRow(group);
+  if (existing >= 0) {
+    SetItemText(existing, 0, text);
+    return existing;
+  }
+  int position = RowCount();
+  if (group == kGroupBad) {
+    position = 0;
+  } else if (group == kGroupCleanable) {
+    const int keep = FindHeadingRow(kGroupKeep);
+    if (keep >= 0) position = keep;
+  }
+  const int row = InsertItem(position, text);
+  if (row < 0) return -1;
+  const int key = NewKey(false);
+  ListRowRecord record;
+  record.key = key;
+  record.kind = group;
+  record.count = 1;
+  records_[key] = record;
+  headingKeys_[group] = key;
+  SetItemData(row, key);
+  return row;
+}
+
+int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const {
+  const int rows = RowCount();
+  int begin = 0;
+  int end = rows;
+  const int heading = FindHeadingRow(group);
+  if (countIt) {
+    if (heading < 0) return -1;
+    begin = heading + 1;
+    end = std::min(heading + RecordOfRow(heading)->count, rows);
+  } else if (heading >= 0) {
+    // Uncounted rows still belong under their own heading: the group runs to the next heading.
+    begin = heading + 1;
+    end = begin;
+    while (end < rows) {
+      const ListRowRecord* r = RecordOfRow(end);
+      if (r && lists::IsHeadingKind(r->kind)) break;
+      ++end;
+    }
+  }
+  end = std::max(end, begin);
+
+  int p = begin;
+  for (; p < end; ++p) {
+    const ListRowRecord* r = RecordOfRow(p);
+    if (r && r->sortKey >= sortKey) break;
+  }
+  // A plug-in joins the rows of its company.
+  for (int q = p; q < end; ++q) {
+    const ListRowRecord* r = RecordOfRow(q);
+    if (r && r->name == name) return q;
+  }
+  // Among equal keys, rated plug-ins stay ahead of the new row.
+  for (; p < end; ++p) {
+    const ListRowRecord* r = RecordOfRow(p);
+    if (!r || !r->entry) continue;
+    if (r->sortKey == sortKey && engine::LegacyIdOf(r->entry) < kUnratedLegacyId) continue;
+    return p;
+  }
+  return end;
+}
+
+int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name,
+                            int countIt, const std::wstring& itemText) {
+  const int position = FindInsertPosition(group, sortKey, name, countIt);
+  if (position < 0) return -1;
+  const int row = InsertItem(position, itemText);
+  if (row < 0) return -1;
+  const int key = NewKey(false);
+  ListRowRecord record;
+  record.key = key;
+  record.kind = kind;
+  record.sortKey = sortKey;
+  record.entry = entry;
+  record.count = 1;
+  record.name = name;
+  records_[key] = record;
+  SetItemData(row, key);
+  if (LoadDetails(entry, key) > 1) expanded_[key] = 0;
+  if (countIt) UpdateGroupCount(group, +1);
+  return row;
+}
+
+int CListCtrlEx2::LoadDetails(IAntiPluginEntry* entry, int rowKey) {
+  if (!entry) return 0;
+  std::vector<std::wstring> registries;
+  ReadMultiStringProperty(entry, "Registries", registries);
+  if (registries.empty()) return 0;
+  EntryCategorySet categories;
+  ClassifyRegistryEntries(registries, categories);
+  for (const EntryCategoryRecord& c : categories) {
+    DetailRecord detail;
+    detail.description = c.description;
+    detail.category = c.category;
+    detail.path = c.path;
+    detail.parentKey = rowKey;
+    details_[NewKey(true)] = std::move(detail);
+  }
+  return static_cast<int>(categories.size());
+}
+
+void CListCtrlEx2::UpdateGroupCount(int group, int delta) {
+  const int heading = FindHeadingRow(group);
+  if (heading < 0 || heading >= RowCount()) return;
+  ListRowRecord* record = RecordOfKey(KeyOfRow(heading));
+  if (!record) return;
+  const int count = record->count + delta;
+  if (count <= 1) {
+    DeleteRow(heading);
+    return;
+  }
+  record->count = count;
+  UINT text = IDS_GROUP_CLEANABLE;
+  if (group == kGroupBad) text = IDS_GROUP_BAD;
+  if (group == kGroupKeep) text = IDS_GROUP_KEEP;
+  SetItemText(heading, 0, fw::FormatText(text, count - 1));
+}
+
+void CListCtrlEx2::EraseDetailsOf(int rowKey) {
+  for (auto it = details_.begin(); it != details_.end();)
+    it = it->second.parentKey == rowKey ? details_.erase(it) : std::next(it);
+}
+
+int CListCtrlEx2::DeleteRow(int row) {
+  if (row < 0 || row >= RowCount()) return 0;
+  const int key = KeyOfRow(row);
+
+  auto expanded = expanded_.find(key);
+  if (expanded != expanded_.end()) {
+    if (expanded->second) {
+      for (const auto& [detailKey, detail] : details_)
+        if (detail.parentKey == key) DeleteItem(row + 1);
+    }
+    expanded_.erase(expanded);
+  }
+  // Detail records of a collapsed row (or of a row with one category) go with it as well.
+  EraseDetailsOf(key);
+
+  const ListRowRecord* record = RecordOfKey(key);
+  if (!record) {
+    // A detail row deleted on its own no longer counts for its plug-in row.
+    details_.erase(key);
+    DeleteItem(row);
+    return 1;
+  }
+  const int group = lists::GroupOfKind(record->kind);
+  if (lists::IsHeadingKind(record->kind)) headingKeys_.erase(record->kind);
+  records_.erase(key);
+  DeleteItem(row);
+  UpdateGroupCount(group, -1);
+  return 1;
+}
+
+int CListCtrlEx2::DeleteEntryRow(IAntiPluginEntry* entry) {
+  const int row = FindEntryRow(entry);
+  return row < 0 ? 0 : DeleteRow(row);
+}
+
+int CListCtrlEx2::FindEntryRow(IAntiPluginEntry* entry) const {
+  const int rows = RowCount();
+  for (int row = 0; row < rows; ++row) {
+    const ListRowRecord* r = RecordOfRow(row);
+    if (r && r->entry == entry) return row;
+  }
+  return -1;
+}
+
+void CListCtrlEx2::ToggleDetails(int key) {
+  auto it = expanded_.find(key);
+  if (it == expanded_.end()) return;
+  it->second = it->second ? 0 : 1;
+  const bool expand = it->second != 0;
+  const int row = FindKeyRow(key);
+  if (row < 0) return;
+  for (const auto& [detailKey, detail] : details_) {
+    if (detail.parentKey != key) continue;
+    if (expand) {
+      LVITEMW item{};
+      item.mask = LVIF_TEXT | LVIF_PARAM;
+      item.iItem = row + 1;
+      item.pszText = const_cast<wchar_t*>(L"");
+      item.lParam = detailKey;
+      Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    } else {
+      DeleteItem(row + 1);
+    }
+  }
+  Invalidate(true);
+}
+
+void CListCtrlEx2::CollapseAll() {
+  std::vector<int> open;
+  for (const auto& [key, flag] : expanded_)
+    if (flag) open.push_back(key);
+  for (int key : open) ToggleDetails(key);
+}
+
+void CListCtrlEx2::ClearAll() {
+  details_.clear();
+  expanded_.clear();
+  records_.clear();
+  headingKeys_.clear();
+  DeleteAllItems();
+}
+
+int CListCtrlEx2::ConfirmKeepPlugin(HWND owner) {
+  const KitButton buttons[] = {
+      services::MakeKitButton(1, fw::LoadText(IDS_CONTINUE_REPAIR)),
+      services::MakeKitButton(2, fw::LoadText(IDS_KEEP_CANCEL)),
+  };
+  return services::KitMessageBoxButtons(owner, fw::LoadText(IDS_CONFIRM_KEEP_PLUGIN),
+                                        fw::LoadText(IDS_PLUGIN_CLEAN_CAPTION), 2, buttons, kConfirmKeepStyle);
+}

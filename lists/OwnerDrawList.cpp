@@ -1,0 +1,142 @@
+#include "lists/OwnerDrawList.h"
+
+#include "framework/ModuleState.h"
+#include "resources/resource.h"
+
+namespace lists {
+namespace {
+
+// The flags of the position notice that makes a list view measure its rows again.
+constexpr UINT kRemeasureFlags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;  // 0x216
+
+SIZE BitmapSize(HBITMAP bitmap) {
+  BITMAP info{};
+  if (!bitmap || !::GetObjectW(bitmap, sizeof(info), &info)) return SIZE{0, 0};
+  return SIZE{info.bmWidth, info.bmHeight};
+}
+
+}  // namespace
+
+void DrawTransparentBitmap(HDC dc, HBITMAP bitmap, const RECT& target) {
+  if (!bitmap) return;
+  fw::MemoryDc source(::CreateCompatibleDC(dc));
+  fw::SelectObjectScope select(source.get(), bitmap);
+  const SIZE size = BitmapSize(bitmap);
+  ::TransparentBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top,
+                   source.get(), 0, 0, size.cx, size.cy, RGB(255, 255, 255));
+}
+
+void DrawStretchedBitmap(HDC dc, HBITMAP bitmap, const RECT& target) {
+  if (!bitmap) return;
+  fw::MemoryDc source(::CreateCompatibleDC(dc));
+  fw::SelectObjectScope select(source.get(), bitmap);
+  const SIZE size = BitmapSize(bitmap);
+  ::StretchBlt(dc, target.left, target.top, target.right - target.left, target.bottom - target.top, source.get(),
+               0, 0, size.cx, size.cy, SRCCOPY);
+}
+
+bool COwnerDrawList::Subclass(HWND list) {
+  if (!list || !::IsWindow(list)) return false;
+  fw::CWnd(list).ModifyStyle(0, LVS_OWNERDRAWFIXED);
+  return CListCtrl::Subclass(list);
+}
+
+void COwnerDrawList::SetItemHeight(int height) {
+  rowHeight_ = height;
+  if (!IsWindow()) return;
+  const RECT r = WindowRect();
+  WINDOWPOS position{};
+  position.hwnd = Hwnd();
+  position.cx = r.right - r.left;
+  position.cy = r.bottom - r.top;
+  position.flags = kRemeasureFlags;
+  Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+}
+
+const ListRowRecord* COwnerDrawList::RecordOfKey(int key) const {
+  auto it = records_.find(key);
+  return it == records_.end() ? nullptr : &it->second;
+}
+
+ListRowRecord* COwnerDrawList::RecordOfKey(int key) {
+  auto it = records_.find(key);
+  return it == records_.end() ? nullptr : &it->second;
+}
+
+const ListRowRecord* COwnerDrawList::RecordOfRow(int row) const {
+  if (row < 0 || row >= RowCount()) return nullptr;
+  return RecordOfKey(KeyOfRow(row));
+}
+
+bool COwnerDrawList::GetRowRecord(int row, ListRowRecord& out) const {
+  const ListRowRecord* record = RecordOfRow(row);
+  if (!record) return false;
+  out = *record;
+  return true;
+}
+
+void COwnerDrawList::DrawItem(const DRAWITEMSTRUCT& item) {
+  fw::SavedDc saved(item.hDC);
+  PaintFrameAndBackground(item.hDC, item.rcItem, (item.itemState & ODS_SELECTED) != 0);
+  DrawRowContents(item.hDC, item);
+}
+
+void COwnerDrawList::PaintFrameAndBackground(HDC dc, const RECT& item, bool selected) const {
+  RECT r = item;
+  fw::Brush border(::CreateSolidBrush(kRowBorder));
+  ::FrameRect(dc, &r, border.get());
+
+  // One pixel short of the row, so that the frame's bottom line stays as the row separator.
+  RECT fill = r;
+  fill.bottom = fill.top + PaintHeight(item) - 1;
+  COLORREF colour = GetBkColor();
+  if (selected) {
+    colour = kRowSelected;
+    if (!(GetExtendedStyle() & LVS_EX_FULLROWSELECT)) fill.right = fill.left + GetColumnWidth(0);
+  }
+  fw::Brush background(::CreateSolidBrush(colour));
+  ::FillRect(dc, &fill, background.get());
+}
+
+HBITMAP COwnerDrawList::ModuleBitmap(fw::Bitmap& slot, int id) {
+  if (!slot) slot.reset(::LoadBitmapW(fw::CurrentResourceModule(), MAKEINTRESOURCEW(id)));
+  return slot.get();
+}
+
+void COwnerDrawList::DrawCheckBox(HDC dc, int x, int y, bool checked) {
+  HBITMAP bitmap = checked ? ModuleBitmap(checkTicked_, IDB_CHECK_TICKED) : ModuleBitmap(checkEmpty_, IDB_CHECK_EMPTY);
+  DrawTransparentBitmap(dc, bitmap, RECT{x, y, x + kCheckBoxSize, y + kCheckBoxSize});
+}
+
+bool COwnerDrawList::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+  if (message == WM_SIZE) {
+    result = Default();
+    Invalidate(true);
+    return true;
+  }
+  return false;
+}
+
+bool COwnerDrawList::OnReflected(UINT message, WPARAM, LPARAM l, LRESULT& result) {
+  switch (message) {
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+      if (measure->CtlType != ODT_LISTVIEW) return false;
+      if (rowHeight_ != -1) measure->itemHeight = static_cast<UINT>(rowHeight_);
+      OnMeasured();
+      result = TRUE;
+      return true;
+    }
+    case WM_DRAWITEM: {
+      auto* draw = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      if (draw->CtlType != ODT_LISTVIEW) return false;
+      DrawItem(*draw);
+      result = TRUE;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace lists
