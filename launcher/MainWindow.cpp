@@ -1,7 +1,7 @@
 #include "launcher/MainWindow.h"
 
 #include "launcher/Companion.h"
-#include "launcher/ControlIds.h"
+#include "resources/UnlatcherLayout.h"
 #include "launcher/Texts.h"
 
 namespace unlatcher {
@@ -9,27 +9,24 @@ namespace unlatcher {
 namespace {
 
 constexpr char kClassName[] = "UnlatcherWindow";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-constexpr RECT kWindowRect = {50, 50, 50 + 380, 50 + 182};
 // The window's face; statics paint their background with it, which makes them look transparent.
 constexpr int kFaceColor = COLOR_BTNFACE;
 
-struct ControlSpec {
-  int id;
-  const char* className;
-  DWORD style;
-  DWORD exStyle;
-  int x, y, width, height;
-  const char* text;
-};
-
-constexpr ControlSpec kControls[] = {
-    {kPromptLabelId, "STATIC", SS_LEFT | SS_NOPREFIX, 0, 16, 16, 336, 24, text::kPrompt},
-    {kPathCaptionId, "STATIC", SS_LEFT | SS_NOPREFIX, 0, 32, 70, 32, 16, text::kPathCaption},
-    {kPathEditId, "EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 72, 64, 256, 24, ""},
-    {kClearButtonId, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 208, 120, 72, 21, text::kClear},
-    {kUnlockButtonId, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 288, 120, 72, 21, text::kUnlock},
-};
+// The initial text of each control of the layout.
+const char* InitialText(int id) {
+  switch (id) {
+    case kPromptLabelId:
+      return text::kPrompt;
+    case kPathCaptionId:
+      return text::kPathCaption;
+    case kClearButtonId:
+      return text::kClear;
+    case kUnlockButtonId:
+      return text::kUnlock;
+    default:
+      return "";
+  }
+}
 
 // 9 points at 96 dpi, in a face that Simplified Chinese Windows always has.
 HFONT CreateChineseFont() {
@@ -55,8 +52,8 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 
 bool MainWindow::Create(HINSTANCE instance, int show) {
   if (!RegisterWindowClass(instance, &MainWindow::Procedure)) return false;
-  const RECT& r = kWindowRect;
-  HWND hwnd = ::CreateWindowExA(0, kClassName, text::kCaption, kWindowStyle, r.left, r.top, r.right - r.left,
+  const RECT& r = layout::kWindowRect;
+  HWND hwnd = ::CreateWindowExA(0, kClassName, text::kCaption, layout::kWindowStyle, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, nullptr, nullptr, instance, this);
   if (!hwnd) return false;
   ::ShowWindow(hwnd, show);
@@ -115,8 +112,8 @@ bool MainWindow::OnCreate() {
 
 bool MainWindow::CreateControls() {
   HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE));
-  for (const ControlSpec& c : kControls) {
-    HWND control = ::CreateWindowExA(c.exStyle, c.className, c.text, WS_CHILD | WS_VISIBLE | c.style, c.x,
+  for (const layout::ControlLayout& c : layout::kControls) {
+    HWND control = ::CreateWindowExA(c.exStyle, c.className, InitialText(c.id), WS_CHILD | WS_VISIBLE | c.style, c.x,
                                      c.y, c.width, c.height, hwnd_, reinterpret_cast<HMENU>(INT_PTR(c.id)),
                                      instance, nullptr);
     if (!control) return false;

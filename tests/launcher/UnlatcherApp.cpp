@@ -1,6 +1,6 @@
 #include "tests/launcher/UnlatcherApp.h"
 
-#include "launcher/ControlIds.h"
+#include "resources/UnlatcherLayout.h"
 #include "tests/launcher/TestFiles.h"
 
 namespace unlatcher_test {

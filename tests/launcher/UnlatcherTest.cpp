@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "launcher/ControlIds.h"
+#include "resources/UnlatcherLayout.h"
 #include "tests/launcher/FileDrag.h"
 #include "tests/launcher/TestFiles.h"
 #include "tests/launcher/UnlatcherApp.h"
