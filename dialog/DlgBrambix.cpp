@@ -7,6 +7,7 @@
 #include "framework/Handles.h"
 #include "framework/ModuleState.h"
 #include "framework/Text.h"
+#include "resources/resource.h"
 #include "services/SuiteServices.h"
 #include "sysutil/Version.h"
 #include "uikit/XmlArchive.h"
@@ -208,6 +209,33 @@ bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
     case kIdCancel:
       OnCancelCommand();
       return true;
+    case kIdCleanButton:
+      OnCleanButton();
+      return true;
+    case kIdTrustButton:
+      OnTrustButton();
+      return true;
+    case kIdCheckRecommendedLink:
+      TickRecommended();
+      return true;
+    case kIdRescueLink:
+      OpenRescueTool();
+      return true;
+    case kIdReportLink:
+      ReportMalware();
+      return true;
+    case ID_PLUGIN_CLEAN:
+      CleanSelectedPlugin();
+      return true;
+    case ID_PLUGIN_TRUST:
+      TrustSelectedPlugin();
+      return true;
+    case ID_PLUGIN_SEE_REVIEWS:
+      OpenReviews();
+      return true;
+    case ID_PLUGIN_SEARCH:
+      SearchWeb();
+      return true;
     case IDOK:
     case IDCANCEL:
       return true;  // the page never closes itself
@@ -218,6 +246,12 @@ bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
 
 bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
   switch (message) {
+    case kMsgRowRightClick:
+      result = OnRowRightClick(static_cast<int>(w));
+      return true;
+    case kMsgTrustLink:
+      result = OnTrustLink(static_cast<int>(w));
+      return true;
     case kMsgAddFoundPlugin:
       result = AddFoundPlugin(reinterpret_cast<const PluginItem*>(l));
       return true;
@@ -246,6 +280,10 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       (*reinterpret_cast<const std::function<void()>*>(l))();
       result = 1;
       return true;
+    case kMsgShowStatus:
+      UpdateStatus(static_cast<int>(w), reinterpret_cast<const void*>(l));
+      result = 0;
+      return true;
     default:
       return CDialog::OnMessage(message, w, l, result);
   }
@@ -263,6 +301,7 @@ LRESULT CDlgBrambix::OnExaminationStarted() {
   if (s != kStateScanning && s != kStateCleaning) return 0;
   cancelRequested_ = true;
   adapter_.Stop(false);
+  if (s == kStateCleaning) RestartShellIfClosed();
   adapter_.SetRunState(kStateHostExamination);
   UpdateStatus(kStatusExamination);
   return 0;

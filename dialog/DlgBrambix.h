@@ -5,7 +5,9 @@
 //   DlgBrambix.cpp      window events, layout, lazy engine start, host examination, exit question
 //   ScanFlow.cpp        scan commands, scan callbacks, adding found plug-ins
 //   StatusDisplay.cpp   UpdateStatus and the title area, links and views it sets
+//   CleanFlow.cpp       the clean commands, the questions before a clean, starting the job
 //   CleanCallbacks.cpp  the clean callback slots
+//   PluginCommands.cpp  the context menu, row links, trust, reviews, web search and the page links
 #include <functional>
 #include <memory>
 #include <vector>
@@ -123,6 +125,27 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   LRESULT ShowHeldBack();
   void SetRowTexts(int row, const PluginItem& item);
   void ScanItemOnPageThread(const PluginItem& item);
+  // Clean flow (CleanFlow.cpp).
+  void ShowNonAdministratorNotice();
+  void OnCleanButton();
+  void CleanSelectedPlugin();
+  void StartCleaning(const EntryList& given, int batch);
+  bool PrepareCleanList(const EntryList& given);
+  void RestartShellIfClosed();
+
+  // Plug-in commands and links (PluginCommands.cpp).
+  bool IsPluginRow(int row, ListRowRecord* record) const;
+  LRESULT OnRowRightClick(int row);
+  LRESULT OnTrustLink(int row);
+  int TrustRow(int row);
+  void TrustSelectedPlugin();
+  void OnTrustButton();
+  void TickRecommended();
+  void OpenReviews();
+  void SearchWeb();
+  void OpenRescueTool();
+  void ReportMalware();
+
   // Shows the engine's confirmation for one plug-in; the dialog's answer.
   int AskConfirmation(IAntiPluginEntry* entry);
   // Runs `task` on the page's thread and returns when it is done; nothing when the window is gone.

@@ -46,8 +46,10 @@ void CDlgBrambix::OnCancelCommand() {
   adapter_.Stop(false);
   if (s == kStateScanning)
     UpdateStatus(kStatusScanCancelled);
-  else if (s == kStateCleaning)
+  else if (s == kStateCleaning) {
+    RestartShellIfClosed();
     UpdateStatus(kStatusCleanCancelled);
+  }
 }
 
 // A scan whose thread ended without OnFinished, and that nobody stopped, failed (the detection

@@ -145,4 +145,13 @@ KitButton MakeKitButton(int id, const std::wstring& text) {
   return button;
 }
 
+std::wstring SuiteSetting(const wchar_t* name) {
+  wchar_t value[1024] = {};
+  DWORD size = sizeof(value);
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tessaly\\OrvScan", name, RRF_RT_REG_SZ, nullptr, value,
+                     &size) != ERROR_SUCCESS)
+    return {};
+  return value;
+}
+
 }  // namespace services

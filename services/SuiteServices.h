@@ -51,6 +51,9 @@ int KitMessageBoxMarked(HWND owner, const std::wstring& text, const std::wstring
 // A button record with its text cut to what the record holds.
 KitButton MakeKitButton(int id, const std::wstring& text);
 
+// A text setting of the suite (REG_SZ under HKLM\SOFTWARE\Tessaly\OrvScan); empty when unset.
+std::wstring SuiteSetting(const wchar_t* name);
+
 // Tests only: makes Kit() answer `kit` instead of binding Skivra.dll (null: bind normally again).
 void SetKitForTesting(ISkivra* kit);
 
