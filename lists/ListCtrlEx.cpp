@@ -130,7 +130,7 @@ void CListCtrlEx::OnClick(const NMITEMACTIVATE& click) {
     const RECT box = CheckBoxOf(row);
     if (::PtInRect(&box, click.ptAction)) {
       const bool checked = !GetCheck(row);
-      SetCheck(row, checked);
+      SetCheckByRule(row, checked);
       Notify(lists::kMsgCheckChanged, checked ? 1 : 0);
     }
   }
@@ -158,29 +158,9 @@ bool CListCtrlEx::OnReflected(UINT message, WPARAM w, LPARAM l, LRESULT& result)
         OnItemChanged(*reinterpret_cast<NMLISTVIEW*>(l));
         result = 0;
         return true;
-      case LVN_ITEMCHANGING: {
-        // See CListCtrlEx2: a click toggles the box once, by OnClick.
-        const auto& change = *reinterpret_cast<NMLISTVIEW*>(l);
-        if (nativeClick_ && (change.uChanged & LVIF_STATE) &&
-            ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) {
-          result = TRUE;
-          return true;
-        }
-        return false;
-      }
       default:
         break;
     }
   }
   return COwnerDrawList::OnReflected(message, w, l, result);
-}
-
-bool CListCtrlEx::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
-  if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) {
-    ++nativeClick_;
-    result = Default();
-    --nativeClick_;
-    return true;
-  }
-  return COwnerDrawList::OnMessage(message, w, l, result);
 }

@@ -26,7 +26,6 @@ class CListCtrlEx : public lists::COwnerDrawList {
 
  protected:
   bool OnReflected(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
-  bool OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
   void DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) override;
 
  private:
@@ -37,6 +36,4 @@ class CListCtrlEx : public lists::COwnerDrawList {
   void OnItemChanged(const NMLISTVIEW& change);
   LRESULT Notify(UINT message, WPARAM w) const;
   RECT CheckBoxIn(const RECT& item) const;
-
-  int nativeClick_ = 0;
 };

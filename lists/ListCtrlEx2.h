@@ -142,6 +142,4 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   std::map<int, int> headingKeys_;       // group -> key of its heading row
   fw::Bitmap plusBox_;
   fw::Bitmap minusBox_;
-  // Set while the list view handles a mouse button itself: check boxes change only by our rules.
-  int nativeClick_ = 0;
 };

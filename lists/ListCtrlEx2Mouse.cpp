@@ -101,18 +101,6 @@ bool CListCtrlEx2::OnReflected(UINT message, WPARAM w, LPARAM l, LRESULT& result
       case LVN_ITEMCHANGED:
         result = 0;
         return true;
-      case LVN_ITEMCHANGING: {
-        // The list view would tick a box on its own when its state picture is hit; ticking
-        // follows the rules of OnLeftClick instead.
-        const auto& change = *reinterpret_cast<NMLISTVIEW*>(l);
-        const bool checkChange =
-            (change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK);
-        if (nativeClick_ && checkChange) {
-          result = TRUE;
-          return true;
-        }
-        return false;
-      }
       default:
         break;
     }
@@ -144,14 +132,14 @@ void CListCtrlEx2::OnLeftClick(const NMITEMACTIVATE& click) {
 
 void CListCtrlEx2::ToggleCheck(int row) {
   if (GetCheck(row)) {
-    SetCheck(row, false);
+    SetCheckByRule(row, false);
     return;
   }
   const ListRowRecord* record = RecordOfRow(row);
   if (record && lists::IsPluginRecord(*record) && engine::AdviceOf(record->entry) == kAdviceKeep &&
       ConfirmKeepPlugin(Hwnd()) != 1)
     return;
-  SetCheck(row, true);
+  SetCheckByRule(row, true);
 }
 
 void CListCtrlEx2::OnRightClick(const NMITEMACTIVATE& click) {
@@ -246,7 +234,9 @@ void CListCtrlEx2::OnMouseLeave() {
 }
 
 bool CListCtrlEx2::RefusesZeroWidth(NMHEADERW& change, LRESULT& result) const {
-  if (!change.pitem || change.pitem->mask != HDI_WIDTH || change.pitem->cxy != 0) return false;
+  // The system's header never asks for less than 0; Wine's asks for the negative width of a drag
+  // past the column's left edge, which comes to the same.
+  if (!change.pitem || change.pitem->mask != HDI_WIDTH || change.pitem->cxy > 0) return false;
   change.pitem->cxy = HeaderItemWidth(change.iItem);
   result = TRUE;
   return true;
@@ -279,13 +269,6 @@ bool CListCtrlEx2::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) 
     case WM_MOUSELEAVE:
       OnMouseLeave();
       return false;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      ++nativeClick_;
-      result = Default();
-      --nativeClick_;
-      return true;
-    }
     default:
       return COwnerDrawList::OnMessage(message, w, l, result);
   }

@@ -108,17 +108,39 @@ void COwnerDrawList::DrawCheckBox(HDC dc, int x, int y, bool checked) {
   DrawTransparentBitmap(dc, bitmap, RECT{x, y, x + kCheckBoxSize, y + kCheckBoxSize});
 }
 
+void COwnerDrawList::SetCheckByRule(int row, bool checked) {
+  ++ruleCheck_;
+  SetCheck(row, checked);
+  --ruleCheck_;
+}
+
 bool COwnerDrawList::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
-  if (message == WM_SIZE) {
-    result = Default();
-    Invalidate(true);
-    return true;
+  switch (message) {
+    case WM_SIZE:
+      result = Default();
+      Invalidate(true);
+      return true;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      ++nativeClick_;
+      result = Default();
+      --nativeClick_;
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 bool COwnerDrawList::OnReflected(UINT message, WPARAM, LPARAM l, LRESULT& result) {
   switch (message) {
+    case WM_NOTIFY: {
+      if (reinterpret_cast<NMHDR*>(l)->code != LVN_ITEMCHANGING) return false;
+      const auto& change = *reinterpret_cast<NMLISTVIEW*>(l);
+      const bool tick = (change.uChanged & LVIF_STATE) && ((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK);
+      if (!tick || !nativeClick_ || ruleCheck_) return false;
+      result = TRUE;
+      return true;
+    }
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
       if (measure->CtlType != ODT_LISTVIEW) return false;

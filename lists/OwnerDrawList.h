@@ -56,6 +56,8 @@ class COwnerDrawList : public fw::CListCtrl {
   void DrawCheckBox(HDC dc, int x, int y, bool checked);
   // A bitmap of the current resource module, loaded once per list.
   HBITMAP ModuleBitmap(fw::Bitmap& slot, int id);
+  // Ticks or unticks a row on behalf of the list's own click rules.
+  void SetCheckByRule(int row, bool checked);
 
   std::unordered_map<int, ListRowRecord> records_;
   int rowHeight_ = -1;
@@ -63,6 +65,11 @@ class COwnerDrawList : public fw::CListCtrl {
  private:
   fw::Bitmap checkEmpty_;
   fw::Bitmap checkTicked_;
+  // While the list view handles a mouse button, it would tick a row whose state picture was hit on
+  // its own (the picture lies under the expand box of the grouped list and under the flat list's
+  // own box, and ticks after the click notification). Only the list's click rules tick rows then.
+  int nativeClick_ = 0;
+  int ruleCheck_ = 0;
 };
 
 // Draws a whole bitmap (or a stretched copy) with white as the transparent colour.
