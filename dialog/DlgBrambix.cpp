@@ -18,30 +18,29 @@ namespace {
 // Set by the first activation of any page in the process; never cleared.
 bool g_engineStarted = false;
 
-constexpr UINT_PTR kEngineStartTimer = 0;
 constexpr DWORD kListExtendedStyles = LVS_EX_LABELTIP | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;  // 0x4024
 
 }  // namespace
 
 CDlgBrambix::CDlgBrambix(UIConfig& config)
-    : CDialog(kIdPageDialog), config_(config), list_(&config) {}
+    : CDialog(IDD_PAGE), config_(config), list_(&config) {}
 
 CDlgBrambix::~CDlgBrambix() = default;
 
 void CDlgBrambix::BindControls() {
-  Bind(cancel_, kIdCancel);
-  Bind(statusPicture_, kIdStatusPicture);
-  Bind(checkRecommendedLink_, kIdCheckRecommendedLink);
-  Bind(reportLink_, kIdReportLink);
-  Bind(rescueLink_, kIdRescueLink);
-  Bind(trustedLink_, kIdTrustedLink);
-  Bind(title_, kIdTitle);
-  Bind(progress_, kIdProgress);
-  list_.SubclassDlgItem(kIdList, Hwnd());
-  Bind(trust_, kIdTrustButton);
-  Bind(scanButton_, kIdScanButton);
-  Bind(cleanButton_, kIdCleanButton);
-  Bind(tip_, kIdTip);
+  Bind(cancel_, IDC_PAGE_CANCEL);
+  Bind(statusPicture_, IDC_PAGE_STATUS_PICTURE);
+  Bind(checkRecommendedLink_, IDC_PAGE_CHECK_RECOMMENDED);
+  Bind(reportLink_, IDC_PAGE_REPORT_LINK);
+  Bind(rescueLink_, IDC_PAGE_RESCUE_LINK);
+  Bind(trustedLink_, IDC_PAGE_TRUSTED_LINK);
+  Bind(title_, IDC_PAGE_TITLE);
+  Bind(progress_, IDC_PAGE_PROGRESS);
+  list_.SubclassDlgItem(IDC_PAGE_LIST, Hwnd());
+  Bind(trust_, IDC_PAGE_TRUST);
+  Bind(scanButton_, IDC_PAGE_SCAN);
+  Bind(cleanButton_, IDC_PAGE_CLEAN);
+  Bind(tip_, IDC_PAGE_TIP);
 }
 
 bool CDlgBrambix::OnInitDialog() {
@@ -64,11 +63,11 @@ bool CDlgBrambix::OnInitDialog() {
   }
   UpdateStatus(kStatusReset);
 
-  start_.ReplaceControl(GetDlgItem(kIdStartButton));
-  start_.LoadStatePicture(kIdStartPicture, 3, 195, L"png");
+  start_.ReplaceControl(GetDlgItem(IDC_PAGE_START));
+  start_.LoadStatePicture(IDR_START_BUTTON_PNG, 3, 195, L"png");
 
-  title_.SetText(fw::LoadText(kTextWelcomeTitle));
-  tip_.SetText(fw::LoadText(kTextWelcomeTip));
+  title_.SetText(fw::LoadText(IDS_WELCOME_TITLE));
+  tip_.SetText(fw::LoadText(IDS_WELCOME_TIP));
   tip_.Enable(false);
   ShowResultsView(false);
   if (!sysutil::IsNotVersion52()) rescueLink_.Show(false);
@@ -97,7 +96,7 @@ void CDlgBrambix::InsertColumns() {
   list_.InsertColumn(2, Text(L"Grade"), LVCFMT_LEFT, 100);
   list_.InsertColumn(1, Text(L"Companny"), LVCFMT_LEFT, 100);
   list_.InsertColumn(3, Text(L"CleanAdvice"), LVCFMT_LEFT, 100);
-  list_.InsertColumn(4, fw::LoadText(kTextActionColumn), LVCFMT_LEFT, 50);
+  list_.InsertColumn(4, fw::LoadText(IDS_ACTION_COLUMN), LVCFMT_LEFT, 50);
 }
 
 void CDlgBrambix::ReadSuiteCustomisation(bool* loaded) {
@@ -161,7 +160,7 @@ bool CDlgBrambix::OnPaint() {
   ::FillRect(dc, &band, fill.get());
   if (!untrustHappened_) {
     fw::Bitmap banner(static_cast<HBITMAP>(
-        ::LoadImageW(fw::CurrentResourceModule(), MAKEINTRESOURCEW(kIdBannerBitmap), IMAGE_BITMAP, 0, 0, 0)));
+        ::LoadImageW(fw::CurrentResourceModule(), MAKEINTRESOURCEW(IDB_WELCOME_EMBLEM), IMAGE_BITMAP, 0, 0, 0)));
     BITMAP info{};
     if (banner && ::GetObjectW(banner.get(), sizeof(info), &info)) {
       fw::MemoryDc source(::CreateCompatibleDC(dc));
@@ -200,28 +199,28 @@ void CDlgBrambix::WaitForWorkers() { adapter_.WaitForWorkers(); }
 
 bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
   switch (id) {
-    case kIdStartButton:
+    case IDC_PAGE_START:
       OnStartButton();
       return true;
-    case kIdScanButton:
+    case IDC_PAGE_SCAN:
       OnScanCommand();
       return true;
-    case kIdCancel:
+    case IDC_PAGE_CANCEL:
       OnCancelCommand();
       return true;
-    case kIdCleanButton:
+    case IDC_PAGE_CLEAN:
       OnCleanButton();
       return true;
-    case kIdTrustButton:
+    case IDC_PAGE_TRUST:
       OnTrustButton();
       return true;
-    case kIdCheckRecommendedLink:
+    case IDC_PAGE_CHECK_RECOMMENDED:
       TickRecommended();
       return true;
-    case kIdRescueLink:
+    case IDC_PAGE_RESCUE_LINK:
       OpenRescueTool();
       return true;
-    case kIdReportLink:
+    case IDC_PAGE_REPORT_LINK:
       ReportMalware();
       return true;
     case ID_PLUGIN_CLEAN:

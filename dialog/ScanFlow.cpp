@@ -1,6 +1,7 @@
 // The scan flow: start and scan commands, cancel, the scan callbacks and adding found plug-ins.
 #include "dialog/DlgBrambix.h"
 #include "dialog/PageControls.h"
+#include "resources/resource.h"
 #include "dialog/PageMessages.h"
 #include "engine/EngineProperty.h"
 #include "framework/Text.h"
@@ -134,10 +135,10 @@ LRESULT CDlgBrambix::AddFoundPlugin(const PluginItem* item) {
 
 void CDlgBrambix::SetRowTexts(int row, const PluginItem& item) {
   list_.SetItemText(row, 0, item.title);
-  list_.SetItemText(row, 2, fw::FormatText(kTextScore, static_cast<double>(item.score)));
+  list_.SetItemText(row, 2, fw::FormatText(IDS_SCORE, static_cast<double>(item.score)));
   list_.SetItemText(row, 1, item.company);
   list_.SetItemText(row, 3, Text(engine::AdviceTextKey(item.cleanAdvice)));
-  list_.SetItemText(row, 4, fw::LoadText(kTextTrustLink));
+  list_.SetItemText(row, 4, fw::LoadText(IDS_TRUST_ACTION));
 }
 
 LRESULT CDlgBrambix::ShowHeldBack() {

@@ -1,7 +1,7 @@
 // The status display: one UpdateStatus per change of the page's situation, setting the status line,
 // the buttons, the links and the list's action column together, then one delayed repaint.
 #include "dialog/DlgBrambix.h"
-#include "dialog/PageControls.h"
+#include "resources/resource.h"
 #include "framework/Text.h"
 #include "services/SuiteServices.h"
 
@@ -61,8 +61,8 @@ void CDlgBrambix::LayoutTitleArea() {
 
 void CDlgBrambix::UpdateTrustedLink(bool plain, bool enabled) {
   trustedLink_.Enable(enabled);
-  trustedLink_.SetText(plain ? fw::LoadText(kTextTrustedPlain)
-                             : fw::FormatText(kTextTrustedCounted, static_cast<int>(trusted_.size())));
+  trustedLink_.SetText(plain ? fw::LoadText(IDS_TRUSTED_LINK)
+                             : fw::FormatText(IDS_TRUSTED_LINK_COUNTED, static_cast<int>(trusted_.size())));
   trustedLink_.RedrawNow();
 }
 
@@ -110,7 +110,7 @@ void CDlgBrambix::IdleLook() {
   LayoutTitleArea();
   cleanButton_.Enable(true);
   trust_.Enable(true);
-  scanButton_.SetText(fw::LoadText(kTextButtonRescan));
+  scanButton_.SetText(fw::LoadText(IDS_RESCAN));
   scanButton_.Show(true);
   cancel_.Show(false);
   DisableCleanAndTrustWhenEmpty();
@@ -128,10 +128,10 @@ void CDlgBrambix::ResetToStart() {
   progress_.SetPos(0);
   LayoutTitleArea();
   list_.ClearAll();
-  cleanButton_.SetText(fw::LoadText(kTextButtonClean));
-  trust_.SetText(fw::LoadText(kTextButtonTrust));
-  scanButton_.SetText(fw::LoadText(kTextButtonScan));
-  cancel_.SetText(fw::LoadText(kTextButtonCancel));
+  cleanButton_.SetText(fw::LoadText(IDS_CLEAN_NOW));
+  trust_.SetText(fw::LoadText(IDS_TRUST_PLUGIN));
+  scanButton_.SetText(fw::LoadText(IDS_SCAN));
+  cancel_.SetText(fw::LoadText(IDS_CANCEL));
   cancel_.Show(false);
   UpdateTrustedLink(true, false);
   reportLink_.Enable(false);
@@ -151,7 +151,7 @@ bool CDlgBrambix::ProgressPassesThrottle() {
 
 void CDlgBrambix::ShowScanResult(bool cancelled) {
   list_.SetColumnWidth(4, 50);
-  list_.SetColumnTitle(4, fw::LoadText(kTextActionColumn));
+  list_.SetColumnTitle(4, fw::LoadText(IDS_ACTION_COLUMN));
   const wchar_t* prompt;
   std::wstring text;
   if (scanCount_.found <= 0) {
@@ -296,7 +296,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       cleanButton_.Enable(true);
       trust_.Enable(true);
       cancel_.Show(false);
-      scanButton_.SetText(fw::LoadText(kTextButtonRescan));
+      scanButton_.SetText(fw::LoadText(IDS_RESCAN));
       scanButton_.Show(true);
       trusted_.clear();
       UpdateTrustedLink(true, false);

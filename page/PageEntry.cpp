@@ -3,7 +3,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "dialog/PageControls.h"
+#include "resources/resource.h"
 #include "dialog/PageMessages.h"
 #include "services/SuiteServices.h"
 
@@ -98,13 +98,13 @@ int CBrambixPageEntry::Detach() {
 
 int CBrambixPageEntry::ApplySkin(int) {
   if (!page_) return 0;
-  SetSkin(::GetDlgItem(page_, kIdList), [](IKitSkin* s) {
+  SetSkin(::GetDlgItem(page_, IDC_PAGE_LIST), [](IKitSkin* s) {
     s->SetFlag(1);
     s->SetColour(0xD8E9EC);
     s->SetMargins(0, 0, 0, 1);
   });
   SetSkin(page_, [](IKitSkin* s) { s->SetValue(0xFCFAF7); });
-  SetSkin(::GetDlgItem(page_, kIdProgress), [](IKitSkin* s) { s->SetFlag(0); });
+  SetSkin(::GetDlgItem(page_, IDC_PAGE_PROGRESS), [](IKitSkin* s) { s->SetFlag(0); });
   return 0;
 }
 
