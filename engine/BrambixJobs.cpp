@@ -92,6 +92,7 @@ void Brambix::ScanType(IAntiPluginType* type, int index, ScanProgress* progress,
   const int m = type->EntryCount();
   if (m <= 0) return;
   delivered_ += m;
+  PluginItem item;  // refilled for each entry, so its texts keep their storage
   // Entries the engine already found are delivered even when a cancel stopped its enumeration.
   for (int j = 0; j < m; ++j) {
     IAntiPluginEntry* entry = nullptr;
@@ -100,7 +101,7 @@ void Brambix::ScanType(IAntiPluginType* type, int index, ScanProgress* progress,
       --delivered_;
       continue;
     }
-    const PluginItem item = PluginItem::FromEntry(entry);
+    item.AssignFromEntry(entry);
     if (item.category == kCategoryBad) ++badUntrusted_;
     callback->OnItem(&item);
   }

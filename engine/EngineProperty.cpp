@@ -1,18 +1,25 @@
 #include "engine/EngineProperty.h"
 
-#include <cwchar>
+#include <climits>
 
 namespace engine {
 
-int ParseDecimal(const std::wstring& text) {
-  return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10));
-}
-
-void CopyToField(wchar_t (&field)[kTextCapacity], const wchar_t* text) {
-  size_t n = 0;
-  if (text)
-    for (; n < kTextCapacity - 1 && text[n]; ++n) field[n] = text[n];
-  field[n] = L'\0';
+// As wcstol reads base 10 (leading white space, a sign, digits; saturated at the int limits), without
+// the locale work that made it the larger part of reading an entry.
+int ParseDecimal(const wchar_t* text) {
+  if (!text) return 0;
+  while (*text == L' ' || (*text >= L'\t' && *text <= L'\r')) ++text;
+  const bool negative = *text == L'-';
+  if (*text == L'-' || *text == L'+') ++text;
+  long long value = 0;
+  for (; *text >= L'0' && *text <= L'9'; ++text) {
+    value = value * 10 + (*text - L'0');
+    if (value > 1LL << 32) break;  // far beyond the limits; the rest cannot bring it back
+  }
+  if (negative) value = -value;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
 // Owners of references handed out by the detection engine. Its objects have Release but no AddRef,
 // so these owners only take over references; they never share them.
-#include <set>
+#include <algorithm>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -39,7 +41,9 @@ class EngineRef {
 
 // Engine objects already met, compared by address, holding one reference to each. The engine hands
 // out the same object again with a reference of its own, so a duplicate's extra reference is given
-// back at once.
+// back at once. A scan meets thousands of objects one by one: membership is an open-addressing table
+// of addresses, and the objects are released in the order they were met, which is the order the
+// engine keeps them in memory.
 template <typename T>
 class SeenSet {
  public:
@@ -51,19 +55,45 @@ class SeenSet {
   // Takes over the caller's reference. true when the object is new; false for a duplicate, whose
   // reference is released (the set's own one keeps the object alive).
   bool Adopt(T* object) {
-    if (objects_.insert(object).second) return true;
-    object->Release();
-    return false;
+    if ((order_.size() + 1) * 4 > slots_.size() * 3) Grow();
+    T*& slot = Find(slots_, object);
+    if (slot == object) {
+      object->Release();
+      return false;
+    }
+    order_.push_back(object);
+    slot = object;
+    return true;
   }
   void Clear() {
-    std::set<T*> objects;
-    objects.swap(objects_);
+    if (order_.empty()) return;
+    // Emptied before the releases, so that nothing can reach a released object through the set.
+    std::vector<T*> objects;
+    objects.swap(order_);
+    std::fill(slots_.begin(), slots_.end(), nullptr);
     for (T* object : objects) object->Release();
+    objects.clear();
+    order_.swap(objects);  // keeps the storage for the next scan
   }
-  size_t size() const { return objects_.size(); }
+  size_t size() const { return order_.size(); }
 
  private:
-  std::set<T*> objects_;
+  // The slot holding `object`, or the empty slot where it belongs.
+  static T*& Find(std::vector<T*>& slots, T* object) {
+    const size_t mask = slots.size() - 1;
+    // Objects are at least 8-byte aligned; mix the remaining bits (Fibonacci hashing).
+    size_t i = (static_cast<size_t>(reinterpret_cast<uintptr_t>(object) >> 3) * 2654435769u) & mask;
+    while (slots[i] && slots[i] != object) i = (i + 1) & mask;
+    return slots[i];
+  }
+  void Grow() {
+    std::vector<T*> bigger(slots_.empty() ? 64 : slots_.size() * 2, nullptr);
+    for (T* object : order_) Find(bigger, object) = object;
+    slots_.swap(bigger);
+  }
+
+  std::vector<T*> slots_;  // a power of two in size, at most three quarters full
+  std::vector<T*> order_;  // the objects in the order they were adopted
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/PluginItem.h"
 
+#include <cwchar>
+
 #include "engine/EngineProperty.h"
 
 namespace engine {
@@ -30,9 +32,9 @@ int CategoryOf(IAntiPluginEntry* entry) {
 }
 
 int AdviceOf(IAntiPluginEntry* entry) {
-  auto text = ReadProperty(entry, L"CleanType", 20);
-  if (!text) return kAdviceKeep;
-  const int cleanType = ParseDecimal(*text);
+  const auto value = ReadNumberIfAny(entry, L"CleanType", 20);
+  if (!value) return kAdviceKeep;
+  const int cleanType = *value;
   if (cleanType == 2) return kAdviceCleanable;
   if (IsBadRated(cleanType)) return kAdviceCleanNow;
   return kAdviceKeep;
@@ -55,21 +57,41 @@ const wchar_t* AdviceTextKey(int advice) {
 }  // namespace engine
 
 PluginItem PluginItem::FromEntry(IAntiPluginEntry* entry) {
-  using namespace engine;
   PluginItem item;
-  if (!entry) return item;
-  item.category = CategoryOf(entry);
-  item.title = ReadPropertyOrEmpty(entry, L"Title");
-  item.sort = ReadPropertyOrEmpty(entry, L"Sort");
-  if (auto score = ReadProperty(entry, L"LegacyScore")) {
-    item.score = ScoreFromLegacy(ParseDecimal(*score));
-    item.scoreFraction = item.score / 10.0f;
-  }
-  if (auto votable = ReadProperty(entry, L"IsVotable")) item.votable = ParseDecimal(*votable) == 1 ? 1 : 0;
-  if (auto company = ReadProperty(entry, L"Company")) item.company = company->substr(0, company->find(L'|'));
-  item.description = ReadPropertyOrEmpty(entry, L"Description");
-  item.legacyId = ReadNumber(entry, L"LegacyID");
-  item.cleanAdvice = AdviceOf(entry);
-  item.entry = entry;
+  item.AssignFromEntry(entry);
   return item;
+}
+
+void PluginItem::AssignFromEntry(IAntiPluginEntry* from) {
+  using namespace engine;
+  if (!from) {
+    *this = PluginItem();
+    return;
+  }
+  category = CategoryOf(from);
+  AssignProperty(from, L"Title", &title);
+  AssignProperty(from, L"Sort", &sort);
+  if (auto legacy = ReadNumberIfAny(from, L"LegacyScore")) {
+    score = ScoreFromLegacy(*legacy);
+    scoreFraction = score / 10.0f;
+  } else {
+    score = scoreFraction = 0.0f;
+  }
+  votable = ReadNumberIfAny(from, L"IsVotable").value_or(1) == 1 ? 1 : 0;
+  {
+    PropertyBuffer buffer;
+    if (buffer.Read(from, L"Company")) {
+      const wchar_t* text = buffer.text();
+      const wchar_t* bar = std::wcschr(text, L'|');
+      AssignText(&company, text, bar ? static_cast<size_t>(bar - text) : std::wcslen(text));
+    } else {
+      company.clear();
+    }
+  }
+  AssignProperty(from, L"Description", &description);
+  legacyId = ReadNumber(from, L"LegacyID");
+  cleanAdvice = AdviceOf(from);
+  trustTime.clear();
+  entry = from;
+  safeEntry = nullptr;
 }

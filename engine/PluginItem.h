@@ -42,6 +42,8 @@ struct PluginItem {
 
   // A null entry gives the empty record.
   static PluginItem FromEntry(IAntiPluginEntry* entry);
+  // The same into this record, reusing its storage.
+  void AssignFromEntry(IAntiPluginEntry* entry);
 };
 
 namespace engine {

@@ -146,7 +146,7 @@ int Control::GetType(int index, IAntiPluginType** out) {
 
 int Control::ResetCache() {
   ++resetCacheCalls;
-  heldAtResetCache = owner ? owner->HeldReferences() : 0;
+  if (countHeldAtResetCache) heldAtResetCache = owner ? owner->HeldReferences() : 0;
   return 1;
 }
 

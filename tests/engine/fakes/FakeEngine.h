@@ -160,6 +160,7 @@ class Control : public IAntiPluginControl, public RefCounted {
   int resetCacheCalls = 0;
   // References the caller still held on types and entries when ResetCache came (should be 0).
   int heldAtResetCache = -1;
+  bool countHeldAtResetCache = true;  // the benchmark turns the count off: it is test bookkeeping
   Engine* owner = nullptr;
 
   void HandOutRef() { HandOut(); }

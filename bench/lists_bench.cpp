@@ -1,0 +1,210 @@
+// Prints the grouped list's figures, one line each "name: value unit":
+//   list_insert_us_per_row_1000, list_insert_us_per_row_5000  inserting that many plug-in rows into
+//       a fresh CListCtrlEx2 the way the page adds a found plug-in (heading, counted row, five texts,
+//       check box), in random sort-key order over three groups and 300 companies; each plug-in has
+//       two registry entries of browser-extension keys (two categories, so an expand box)
+//   list_paint_ms_screen  painting a screen of rows (a list of 1280x1000 pixels, about 19 rows of
+//       5,000) through the window's own paint, median of 21 paints
+//   list_paint_ms_screen_slow_engine  the same with every engine property read taking 20 us
+// Runs beside a copy of the UI kit (fonts and star pictures come from it).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/ComPtr.h"
+#include "framework/Text.h"
+#include "framework/Window.h"
+#include "engine/PluginItem.h"
+#include "lists/ListCtrlEx2.h"
+#include "resources/resource.h"
+#include "tests/classification/FakePluginEntry.h"
+#include "uikit/UIConfig.h"
+
+namespace {
+
+double NowMs() {
+  static LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    ::QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// A visible top-level window that reflects the list's notifications to it.
+class Host : public fw::CWnd {
+ public:
+  Host() {
+    Subclass(::CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 1000,
+                               nullptr, nullptr, nullptr, nullptr));
+  }
+};
+
+struct Plugins {
+  std::vector<std::unique_ptr<FakePluginEntry>> entries;
+  std::vector<int> groups;
+  std::vector<float> keys;
+};
+
+Plugins MakePlugins(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  Plugins p;
+  const int cleanTypes[] = {4, 1, 2};  // bad-rated, keep, cleanable
+  const int groups[] = {kGroupBad, kGroupKeep, kGroupCleanable};
+  for (int i = 0; i < n; ++i) {
+    const int g = static_cast<int>(random() % 3);
+    auto e = std::make_unique<FakePluginEntry>();
+    e->Set(L"Title", L"插件 " + std::to_wstring(i));
+    e->Set(L"Company", L"公司 " + std::to_wstring(random() % 300) + L"|www.example.com");
+    e->Set(L"Description", L"这是一个浏览器插件的说明文字，用于测量绘制的时间 " + std::to_wstring(i));
+    e->Set(L"CleanType", std::to_wstring(cleanTypes[g]));
+    e->Set(L"LegacyID", std::to_wstring(random() % 10 == 0 ? 70000 + i : 1 + i));
+    e->Set(L"LegacyScore", std::to_wstring(static_cast<int>(random() % 200) - 100));
+    e->Set(L"IsVotable", L"1");
+    e->lists["Registries"] = {
+        L"HKLM\\SOFTWARE\\Microsoft\\Internet Explorer\\Toolbar\\{" + std::to_wstring(i) + L"}",
+        L"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\{" +
+            std::to_wstring(i) + L"}"};
+    p.entries.push_back(std::move(e));
+    p.groups.push_back(groups[g]);
+    p.keys.push_back(-static_cast<float>(random() % 40) / 8.0f);
+  }
+  return p;
+}
+
+std::unique_ptr<CListCtrlEx2> MakeList(Host& host, const UIConfig& config, int width, int height) {
+  HWND view = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, 0, 0, width,
+                                height, host.Hwnd(), reinterpret_cast<HMENU>(2003), nullptr, nullptr);
+  auto list = std::make_unique<CListCtrlEx2>(&config);
+  list->SubclassDlgItem(2003, host.Hwnd());
+  list->InsertColumn(0, L"软件名称", LVCFMT_LEFT, 400);
+  list->InsertColumn(2, L"评分", LVCFMT_LEFT, 100);
+  list->InsertColumn(1, L"公司", LVCFMT_LEFT, 100);
+  list->InsertColumn(3, L"清理建议", LVCFMT_LEFT, 100);
+  list->InsertColumn(4, L"操作", LVCFMT_LEFT, 50);
+  list->SetExtendedStyle(LVS_EX_LABELTIP | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES);
+  list->SetItemHeight(50);
+  list->SetOwner(list.get());
+  (void)view;
+  return list;
+}
+
+void Destroy(std::unique_ptr<CListCtrlEx2>& list) {
+  HWND w = list->Hwnd();
+  list.reset();
+  ::DestroyWindow(w);
+}
+
+// The page's handling of a found plug-in (message 4025).
+void AddLikeThePage(CListCtrlEx2& list, const UIConfig& config, FakePluginEntry* e, int group, float key) {
+  const PluginItem item = PluginItem::FromEntry(e);
+  int row = -1;
+  if (group == kGroupBad) {
+    list.SetBadGroupHeader(L"");
+    row = list.AddBadPlugin(e, key, item.company, 1, L"");
+  } else if (group == kGroupKeep) {
+    list.SetKeepGroupHeader(L"安全项");
+    row = list.AddKeepPlugin(e, key, item.company, 1, L"");
+  } else {
+    list.SetCleanableGroupHeader(L"");
+    row = list.AddCleanablePlugin(e, key, item.company, 1, L"");
+  }
+  if (row < 0) return;
+  std::wstring advice;
+  config.GetText(engine::AdviceTextKey(item.cleanAdvice), advice);
+  list.SetItemText(row, 0, item.title);
+  list.SetItemText(row, 2, fw::FormatText(IDS_SCORE, static_cast<double>(item.score)));
+  list.SetItemText(row, 1, item.company);
+  list.SetItemText(row, 3, advice);
+  list.SetItemText(row, 4, fw::LoadText(IDS_TRUST_ACTION));
+  list.SetCheck(row, group == kGroupBad);
+}
+
+double InsertUsPerRow(Host& host, const UIConfig& config, int n) {
+  Plugins p = MakePlugins(n, 1234);
+  auto list = MakeList(host, config, 1280, 1000);
+  const double start = NowMs();
+  for (int i = 0; i < n; ++i) AddLikeThePage(*list, config, p.entries[i].get(), p.groups[i], p.keys[i]);
+  const double ms = NowMs() - start;
+  Destroy(list);
+  return ms * 1000.0 / n;
+}
+
+void PumpAll() {
+  MSG m;
+  while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+}
+
+double PaintMsPerScreen(Host& host, const UIConfig& config, int delayMicroseconds) {
+  Plugins p = MakePlugins(5000, 99);
+  auto list = MakeList(host, config, 1280, 1000);
+  for (int i = 0; i < 5000; ++i) AddLikeThePage(*list, config, p.entries[i].get(), p.groups[i], p.keys[i]);
+  for (auto& e : p.entries) e->propertyDelayMicroseconds = delayMicroseconds;
+  list->Send(LVM_ENSUREVISIBLE, 2500, FALSE);
+  PumpAll();
+  std::vector<double> times;
+  for (int i = 0; i < 21; ++i) {
+    const double start = NowMs();
+    ::RedrawWindow(list->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    times.push_back(NowMs() - start);
+  }
+  Destroy(list);
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// Writes a small configuration with the star pictures of the suite's data and loads it.
+bool LoadConfig(UIConfig& config, const std::wstring& pictures) {
+  std::wstring xml = L"\xFEFF<?xml version=\"1.0\" encoding=\"utf-16\"?><Brambix><UIConfig><Picture>";
+  const wchar_t* stars[][2] = {{L"GrayStar", L"star_gray.png"}, {L"YellowStar", L"star_yellow.png"},
+                               {L"RedStar", L"star_red.png"}};
+  for (auto& s : stars)
+    xml += std::wstring(L"<PicItem Used=\"1\" Name=\"") + s[0] + L"\" Type=\"png\" Path=\"" + pictures + L"\\" + s[1] +
+           L"\"/>";
+  xml += L"</Picture><Text><TextItem Used=\"1\" Name=\"AdviceCleanAble\" Type=\"string\" Value=\"可以清理\"/>"
+         L"<TextItem Used=\"1\" Name=\"VicousSoftDesc\" Type=\"string\" Value=\"差评说明\"/></Text></UIConfig></Brambix>";
+  wchar_t temp[MAX_PATH + 1] = {};
+  ::GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring path = std::wstring(temp) + L"lists_bench_config.xml";
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  ::WriteFile(file, xml.data(), static_cast<DWORD>(xml.size() * sizeof(wchar_t)), &written, nullptr);
+  ::CloseHandle(file);
+  const bool loaded = config.Load(path, L"Brambix");
+  ::DeleteFileW(path.c_str());
+  return loaded;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: lists_bench.exe <folder of the star pictures>\n");
+    return 2;
+  }
+  fw::ComApartment com;
+  ::InitCommonControls();
+  UIConfig config;
+  if (!LoadConfig(config, argv[1])) {
+    std::fprintf(stderr, "configuration not loaded (is the UI kit beside the program?)\n");
+    return 1;
+  }
+  Host host;
+  std::printf("list_insert_us_per_row_1000: %.1f us\n", InsertUsPerRow(host, config, 1000));
+  std::printf("list_insert_us_per_row_5000: %.1f us\n", InsertUsPerRow(host, config, 5000));
+  std::printf("list_paint_ms_screen: %.2f ms\n", PaintMsPerScreen(host, config, 0));
+  std::printf("list_paint_ms_screen_slow_engine: %.2f ms\n", PaintMsPerScreen(host, config, 20));
+  std::fflush(stdout);
+  // The host window stays: taking a visible top-level window down costs seconds under Wine.
+  ::ExitProcess(0);
+}

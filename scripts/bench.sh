@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the benchmark programs and runs them in a Wine session; prints one line per figure,
+# "name: value unit" (facade_scan_ratio, uiconfig_load_ms, ...).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BRAMBIX_BUILD_DIR:-$root/build}
+"$root/scripts/build.sh" --target engine_bench suite_manifest >/dev/null
+"$root/scripts/wine-prefix.sh" >/dev/null
+suite_win="Z:$(echo "$build/suite" | tr / '\\')"
+"$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/engine_bench/engine_bench.exe" "$suite_win" |
+  tr -d '\r' | grep -E '^[a-z0-9_]+: '
