@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRAMBIX_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh" --target engine_bench suite_manifest >/dev/null
+"$root/scripts/build.sh" --target engine_bench >/dev/null
 "$root/scripts/wine-prefix.sh" >/dev/null
 suite_win="Z:$(echo "$build/suite" | tr / '\\')"
 "$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/engine_bench/engine_bench.exe" "$suite_win" |
