@@ -39,7 +39,7 @@ class Brambix final : public IBrambix {
   void ReleaseCache();
   bool IsCancelled() const { return cancel_.load(std::memory_order_relaxed) != 0; }
   void ScanType(IAntiPluginType* type, int index, ScanProgress* progress, IBrambixScanCallback* callback);
-  void CleanItem(IAntiPluginEntry* entry, IBrambixCleanCallback* callback);
+  void CleanItem(IAntiPluginEntry* entry, const std::wstring& title, IBrambixCleanCallback* callback);
   static int __stdcall OnEngineProgress(void* context, int reserved, const wchar_t* text, int current, int total);
 
   // Scan counters.

@@ -122,10 +122,11 @@ HRESULT Brambix::Clean(const EntryList& entries, IBrambixCleanCallback* callback
     ++processed_;
     IAntiPluginEntry* entry = entries[static_cast<size_t>(i)];
     if (!entry) continue;
-    CopyToField(progress.text, ReadPropertyOrEmpty(entry, L"Title").c_str());
+    const std::wstring title = ReadPropertyOrEmpty(entry, L"Title");
+    CopyToField(progress.text, title.c_str());
     progress.percent = engine::ProgressPercent(i, n, 0, 0);
     callback->OnProgress(&progress);
-    CleanItem(entry, callback);
+    CleanItem(entry, title, callback);
   }
   // A cancel that came during the last item stops the job as well.
   if (IsCancelled()) return S_OK;
@@ -135,10 +136,10 @@ HRESULT Brambix::Clean(const EntryList& entries, IBrambixCleanCallback* callback
   return S_OK;
 }
 
-void Brambix::CleanItem(IAntiPluginEntry* entry, IBrambixCleanCallback* callback) {
+void Brambix::CleanItem(IAntiPluginEntry* entry, const std::wstring& title, IBrambixCleanCallback* callback) {
   enum Decision { kRepair = 1, kCancelled = 2, kTrustedAtConfirm = 3 };
   CleanResult result{};
-  CopyToField(result.title, ReadPropertyOrEmpty(entry, L"Title").c_str());
+  CopyToField(result.title, title.c_str());
   result.entry = entry;
 
   const int answer = callback->Confirm(entry);

@@ -14,9 +14,9 @@ constexpr UINT kLineOther = 40018;
 constexpr UINT kLineBadRated = 40019;
 
 std::wstring LogLine(IAntiPluginEntry* entry) {
+  const int cleanType = ReadNumber(entry, L"CleanType");
   auto title = ReadProperty(entry, L"Title");
   if (!title) return {};
-  const int cleanType = ReadNumber(entry, L"CleanType");
   const bool badRated = cleanType == 4 || cleanType == 5;
   const std::wstring format = fw::LoadText(badRated ? kLineBadRated : kLineOther);
   return fw::Format(format.c_str(), title->c_str(), L"");
