@@ -28,20 +28,22 @@ INT_PTR RunModal(dialogs::CDlgVote& dialog, std::function<bool(HWND)> step, std:
     dialogs::CDlgVote* dialog;
     std::function<bool(HWND)> step;
     std::chrono::steady_clock::time_point deadline;
+    bool ended = false;
   };
   static thread_local Run* current = nullptr;
   Run run{&dialog, std::move(step), std::chrono::steady_clock::now() + limit};
   current = &run;
   struct Tick {
     static void CALLBACK Proc(HWND, UINT, UINT_PTR, DWORD) {
-    Run* r = current;
-    if (!r || !r->dialog->Hwnd()) return;
-    if (std::chrono::steady_clock::now() >= r->deadline) {
-      r->dialog->EndDialog(kTimedOut);
-    } else if (r->step && r->step(r->dialog->Hwnd())) {
-      r->step = nullptr;
-      r->dialog->EndDialog(IDCANCEL);
-    }
+      Run* r = current;
+      if (!r || r->ended || !r->dialog->Hwnd()) return;
+      if (std::chrono::steady_clock::now() >= r->deadline) {
+        r->ended = true;
+        r->dialog->EndDialog(kTimedOut);
+      } else if (r->step(r->dialog->Hwnd())) {
+        r->ended = true;
+        r->dialog->EndDialog(IDCANCEL);
+      }
     }
   };
   const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, &Tick::Proc);
