@@ -229,6 +229,12 @@ bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
     case ID_PLUGIN_TRUST:
       TrustSelectedPlugin();
       return true;
+    case IDC_PAGE_TRUSTED_LINK:
+      OpenTrustedDialog();
+      return true;
+    case ID_PLUGIN_SEE_DETAIL:
+      ShowDetails();
+      return true;
     case ID_PLUGIN_SEE_REVIEWS:
       OpenReviews();
       return true;
@@ -247,6 +253,9 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
   switch (message) {
     case kMsgRowRightClick:
       result = OnRowRightClick(static_cast<int>(w));
+      return true;
+    case kMsgVoteLink:
+      result = OnVoteLink(static_cast<int>(w));
       return true;
     case kMsgTrustLink:
       result = OnTrustLink(static_cast<int>(w));

@@ -137,6 +137,9 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   bool IsPluginRow(int row, ListRowRecord* record) const;
   LRESULT OnRowRightClick(int row);
   LRESULT OnTrustLink(int row);
+  LRESULT OnVoteLink(int row);
+  void ShowDetails();
+  void OpenTrustedDialog();
   int TrustRow(int row);
   void TrustSelectedPlugin();
   void OnTrustButton();

@@ -3,6 +3,9 @@
 // and the malware report.
 #include "dialog/DlgBrambix.h"
 #include "dialog/QueryEscape.h"
+#include "dialogs/DlgPluginDetailInfo.h"
+#include "dialogs/DlgPluginTrusted.h"
+#include "dialogs/DlgVote.h"
 #include "engine/EngineProperty.h"
 #include "framework/ModuleState.h"
 #include "framework/Text.h"
@@ -51,6 +54,36 @@ LRESULT CDlgBrambix::OnRowRightClick(int row) {
   ::GetCursorPos(&at);
   ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_LEFTBUTTON, at.x, at.y, 0, Hwnd(), nullptr);
   return 1;
+}
+
+LRESULT CDlgBrambix::OnVoteLink(int row) {
+  ListRowRecord record;
+  if (!IsPluginRow(row, &record)) return 1;
+  const PluginItem plugin = PluginItem::FromEntry(record.entry);
+  dialogs::CDlgVote vote(config_);
+  vote.SetCaption(WinCaption(L"MainDefault"));
+  vote.SetUrlFormat(Text(L"PluginVoteUrl"));
+  vote.SetPlugin(&plugin);
+  vote.DoModal();
+  return 1;
+}
+
+void CDlgBrambix::ShowDetails() {
+  dialogs::CDlgPluginDetailInfo details(config_);
+  details.SetPlugin(selected_);
+  details.DoModal();
+}
+
+void CDlgBrambix::OpenTrustedDialog() {
+  dialogs::CDlgPluginTrusted dialog(config_);
+  dialog.SetNotifyWindow(Hwnd());
+  adapter_.LoadTrusted(&trusted_);
+  dialog.SetTrustedList(trusted_);
+  dialog.SetScanList(foundTrusted_);
+  dialog.DoModal();
+  const int n = dialog.UntrustedCount();
+  untrustHappened_ = 0;
+  UpdateStatus(kStatusUntrusted, &n);
 }
 
 LRESULT CDlgBrambix::OnTrustLink(int row) {

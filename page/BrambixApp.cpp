@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include "dialogs/AxHostWindow.h"
 #include "framework/Handles.h"
 #include "framework/ModuleState.h"
 
@@ -28,6 +29,7 @@ bool CBrambixApp::InitInstance() {
   ::InitCommonControlsEx(&controls);
   // The embedded web-browser host of the vote dialog needs OLE on this thread.
   ::OleInitialize(nullptr);
+  dialogs::RegisterBrowserHostClass(fw::ThisModuleInstance());
   if (!g_richEdit) g_richEdit = ::LoadLibraryW(L"riched20.dll");
   return true;
 }
