@@ -35,6 +35,7 @@ int CSosLibEngine::Load(const wchar_t* folder) {
 }
 
 int CSosLibEngine::Unload() {
+  // Freed here rather than by the owner, because the caller is told FreeLibrary's own answer.
   HMODULE module = module_.release();
   Clear();
   return module ? ::FreeLibrary(module) : 0;

@@ -22,6 +22,7 @@ std::wstring FullPath(const wchar_t* path) {
   return out;
 }
 
+// The suite services build on this check, so the host folder is found here without them.
 std::wstring HostFolder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {

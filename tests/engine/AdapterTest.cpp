@@ -190,10 +190,13 @@ TEST_F(AdapterTest, AScanRunsOnItsThreadAndEndsInState2) {
   StartWithEntries(3);
   ScanRecorder recorder;
   DWORD scanThread = 0;
+  std::atomic<bool> seenRunning{false};
+  recorder.onProgress = [&](const ScanProgress&) { WaitUntil(seenRunning); };
   recorder.onItem = [&](const PluginItem&) { scanThread = ::GetCurrentThreadId(); };
   ASSERT_EQ(S_OK, adapter->StartScan(&recorder));
   EXPECT_EQ(kStateScanning, adapter->RunState());
   EXPECT_TRUE(adapter->IsBusy());
+  seenRunning = true;
   ASSERT_TRUE(WaitForState(kStateScanEnded));
   adapter->WaitForWorkers();
   EXPECT_EQ(3u, recorder.items_.size());
