@@ -136,6 +136,7 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   fw::Window tooltip_;
   std::wstring tipText_;
   int tracking_ = 0;
+  int settingWidth_ = 0;  // inside LVM_SETCOLUMNWIDTH: the owner's own width, which always passes
   int showAllVisible_ = 1;
   std::map<int, int> expanded_;          // plug-in row key -> expanded flag
   std::map<int, DetailRecord> details_;  // detail key -> record

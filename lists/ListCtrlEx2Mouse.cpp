@@ -236,7 +236,7 @@ void CListCtrlEx2::OnMouseLeave() {
 bool CListCtrlEx2::RefusesZeroWidth(NMHEADERW& change, LRESULT& result) const {
   // The system's header never asks for less than 0; Wine's asks for the negative width of a drag
   // past the column's left edge, which comes to the same.
-  if (!change.pitem || change.pitem->mask != HDI_WIDTH || change.pitem->cxy > 0) return false;
+  if (settingWidth_ || !change.pitem || change.pitem->mask != HDI_WIDTH || change.pitem->cxy > 0) return false;
   change.pitem->cxy = HeaderItemWidth(change.iItem);
   result = TRUE;
   return true;
@@ -253,6 +253,13 @@ bool CListCtrlEx2::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) 
         }
       }
       return false;
+    case LVM_SETCOLUMNWIDTH:
+      // The list view passes the width on to its header, whose change notice comes back here: a
+      // width the owner sets (0 hides a column) is not a drag and is not refused.
+      ++settingWidth_;
+      result = Default();
+      --settingWidth_;
+      return true;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(l);
       if (header->code == HDN_ITEMCHANGINGW || header->code == HDN_ITEMCHANGINGA)

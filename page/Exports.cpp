@@ -6,7 +6,9 @@
 #include "framework/ModuleState.h"
 #include "page/BrambixApp.h"
 #include "page/FirstUse.h"
+#include "page/LinkClass.h"
 #include "page/PageEntry.h"
+#include "services/SuiteServices.h"
 
 namespace {
 
@@ -22,6 +24,9 @@ extern "C" IPageEntry* __stdcall CreateBrambixPageEntry(HWND parent, IPageHost* 
   try {
     EnsureApp();
     page::InitialiseOnFirstUse(page::TheApp().Config());  // once per process, even if it fails
+    // The kit registers the links of the templates when it loads; without it the module's own.
+    services::Kit();
+    page::EnsureLinkClass(fw::ThisModuleInstance());
     auto* entry = new (std::nothrow) page::CBrambixPageEntry(page::TheApp().Config());
     if (!entry) return nullptr;
     if (!entry->Create(parent, host)) {
