@@ -58,6 +58,9 @@ void CDlgBrambix::OnCancelCommand() {
 // "scanning" for ever. OnFinished's hand-over completes before the thread leaves the scanning state,
 // so the flags are final when the state changes.
 void CDlgBrambix::WatchScanEnd() {
+  // Without a facade (a later page of the process, whose engine is never started) the scan thread
+  // ends at once and leaves the state as it was: the scan has ended all the same.
+  if (adapter_.RunState() == kStateScanning && !adapter_.Facade()) adapter_.SetRunState(kStateScanEnded);
   if (adapter_.RunState() == kStateScanning) return;
   ::KillTimer(Hwnd(), kScanWatchTimer);
   if (scanFinishedSeen_ || cancelRequested_ || adapter_.RunState() != kStateScanEnded) return;

@@ -557,6 +557,15 @@ TEST(InPage, SecondActivateAndSecondPage) {
   second.Activate();
   EXPECT_EQ(CountLines(log, "Initialise"), 1);
   EXPECT_EQ(second.Text(kTrustedLink), TrustedCounted(0));
+
+  // So this page has no engine: its scans fail, and it stays usable.
+  second.Click(kStart);
+  ASSERT_TRUE(WaitForTitle(second, kScanFail, 5000)) << Utf8(second.Title());
+  ExpectIdleLook(second, false);
+  second.Click(kScan);
+  EXPECT_EQ(second.Title(), kScanning);
+  ASSERT_TRUE(WaitForTitle(second, kScanFail, 5000)) << Utf8(second.Title());
+  EXPECT_EQ(CountLines(log, "Initialise"), 1);
 }
 
 // The suite's customisation file beside the host hides the report link; the caption is compared
