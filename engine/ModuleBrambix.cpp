@@ -131,18 +131,25 @@ HRESULT CModuleBrambix::Stop(bool final) {
   const int state = RunState();
   if (state == kStateScanning && facade_ && scanThread_.Handle()) {
     facade_->Cancel();
-    if (!final) WaitFor(scanThread_);
+    if (!final) WaitCancelling(scanThread_);
   } else if (state == kStateCleaning && cleanWorker_.IsRunning()) {
     if (facade_) facade_->Cancel();
-    if (!final) WaitFor(cleanWorker_);
+    if (!final) WaitCancelling(cleanWorker_);
   }
   if (final) initialised_ = false;
   return S_OK;
 }
 
 void CModuleBrambix::WaitForWorkers() {
-  WaitFor(scanThread_);
-  WaitFor(cleanWorker_);
+  WaitCancelling(scanThread_);
+  WaitCancelling(cleanWorker_);
+}
+
+// A job clears the cancel flag when it begins, so a cancel raised between the thread's start and
+// that moment would be lost and the wait would last the whole job: raise it again while waiting.
+void CModuleBrambix::WaitCancelling(fw::WorkerThread& worker) {
+  while (worker.IsRunning() && !fw::PumpingWait(worker.Handle(), kCancelRepeatMs))
+    if (facade_) facade_->Cancel();
 }
 
 void CModuleBrambix::WaitFor(fw::WorkerThread& worker) {

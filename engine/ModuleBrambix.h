@@ -74,6 +74,8 @@ class CModuleBrambix {
   static void RunClean(const CleanJob& job);
   bool BuildPaths();
   static void WaitFor(fw::WorkerThread& worker);
+  void WaitCancelling(fw::WorkerThread& worker);
+  static constexpr DWORD kCancelRepeatMs = 50;
 
   ModulePaths paths_{};
   fw::WorkerThread scanThread_;

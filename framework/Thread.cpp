@@ -2,22 +2,42 @@
 
 namespace fw {
 
-void PumpingWait(HANDLE handle) {
+bool PumpingWait(HANDLE handle, DWORD timeout) {
+  const DWORD start = ::GetTickCount();
+  bool quit = false;
+  WPARAM quitCode = 0;
+  bool signalled = false;
   for (;;) {
-    DWORD r = ::MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT);
-    if (r != WAIT_OBJECT_0 + 1) return;  // signalled, timed out or failed
+    DWORD left = INFINITE;
+    if (timeout != INFINITE) {
+      const DWORD spent = ::GetTickCount() - start;
+      if (spent >= timeout) break;
+      left = timeout - spent;
+    }
+    const DWORD r = ::MsgWaitForMultipleObjects(1, &handle, FALSE, left, quit ? QS_SENDMESSAGE : QS_ALLINPUT);
+    if (r == WAIT_OBJECT_0) {
+      signalled = true;
+      break;
+    }
+    if (r != WAIT_OBJECT_0 + 1) break;  // timed out or failed
     MSG msg;
+    if (quit) {
+      // Serves the sent messages without taking anything from the queue.
+      ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      continue;
+    }
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
-        // Keep the quit request for the caller's own loop.
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        quit = true;
+        quitCode = msg.wParam;
         break;
       }
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
-    if (::WaitForSingleObject(handle, 0) == WAIT_OBJECT_0) return;
   }
+  if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+  return signalled;
 }
 
 WorkerThread::~WorkerThread() = default;

@@ -10,8 +10,10 @@ namespace fw {
 
 // Waits for `handle` while dispatching every message that arrives for this thread, so that a
 // worker's blocking SendMessage to one of this thread's windows is served and neither side waits
-// for the other forever. Ends when the handle is signalled or the wait fails.
-void PumpingWait(HANDLE handle);
+// for the other forever. Ends when the handle is signalled, the wait fails or `timeout` ms have
+// passed; true when the handle was signalled. A WM_QUIT met on the way is kept for the caller's own
+// loop: from then on only sent messages are served, and the quit is posted again at the end.
+bool PumpingWait(HANDLE handle, DWORD timeout = INFINITE);
 
 // A thread object: runs a callable on a new thread (default stack, running at once). The handle
 // stays valid until the object is destroyed, so it can be waited on after the thread ended. The

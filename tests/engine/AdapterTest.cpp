@@ -234,6 +234,19 @@ TEST_F(AdapterTest, StopDuringAScanWaitsForItWhileTheCallersMessagesFlow) {
   EXPECT_LT(recorder.items_.size(), 20u);
 }
 
+// A Stop that comes before the scan thread has begun its job is not lost when the job clears the
+// cancel flag at its start: the waiting Stop raises it again.
+TEST_F(AdapterTest, StopRightAfterStartScanIsNotLost) {
+  StartWithEntries(400);
+  ScanRecorder recorder;
+  recorder.onProgress = [](const ScanProgress&) { ::Sleep(5); };
+  ASSERT_EQ(S_OK, adapter->StartScan(&recorder));
+  EXPECT_EQ(S_OK, adapter->Stop(false));
+  EXPECT_EQ(kStateScanEnded, adapter->RunState());
+  EXPECT_TRUE(recorder.summaries_.empty());  // cancelled, not run to its end
+  EXPECT_LT(recorder.items_.size(), 400u);
+}
+
 TEST_F(AdapterTest, StartScanIsRefusedWhileACleanRuns) {
   StartWithEntries(1);
   fake::Entry* entry = engine.entries()[0].get();

@@ -173,6 +173,28 @@ TEST(Framework, PumpingWaitServesWorkerSends) {
   for (auto a : answers) EXPECT_EQ(a, 42);
 }
 
+// A quit request met while waiting is kept for the caller's loop, and sent messages are still served.
+TEST(Framework, PumpingWaitKeepsAQuitAndHonoursItsTimeout) {
+  fw::Window parent = MakeParent();
+  TestDialog dialog;
+  ASSERT_TRUE(dialog.Create(parent.get()));
+  HWND target = dialog.Hwnd();
+  ::PostQuitMessage(7);
+  fw::WorkerThread worker;
+  ASSERT_TRUE(worker.Start([&] {
+    ::Sleep(50);
+    for (int i = 0; i < 3; ++i) ::SendMessageW(target, kPing, 0, 0);
+  }));
+  EXPECT_TRUE(fw::PumpingWait(worker.Handle()));
+  EXPECT_EQ(dialog.pings, 3);
+  MSG msg;
+  ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 7u);
+
+  fw::Handle never(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  EXPECT_FALSE(fw::PumpingWait(never.get(), 50));
+}
+
 TEST(Framework, OwnersCloseWhatTheyOwn) {
   HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE copy = nullptr;
