@@ -3,10 +3,17 @@
 //       a fresh CListCtrlEx2 the way the page adds a found plug-in (heading, counted row, five texts,
 //       check box), in random sort-key order over three groups and 300 companies; each plug-in has
 //       two registry entries of browser-extension keys (two categories, so an expand box)
-//   list_paint_ms_screen  painting a screen of rows (a list of 1280x1000 pixels, about 19 rows of
-//       5,000) through the window's own paint, median of 21 paints
-//   list_paint_ms_screen_slow_engine  the same with every engine property read taking 20 us
+//   list_paint_ms_screen  painting a screen of rows (a list of 1280x1000 pixels, 19 rows of 5,000
+//       scrolled to the middle) through the list view's own painting into a memory bitmap, median
+//       of 21 paints
+//   list_paint_ms_screen_slow_engine  the same with every engine property read taking 20 us (the
+//       paints alternate with those of the figure above); the number of reads per screen goes to
+//       the error output
 // Runs beside a copy of the UI kit (fonts and star pictures come from it).
+//
+// The windows are not shown: under Wine without a window manager, a list view on screen spends
+// about 10 ms redrawing its scroll bar at every inserted row, which would drown what the list
+// itself costs (the system's list view does not).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -44,8 +51,8 @@ double NowMs() {
 class Host : public fw::CWnd {
  public:
   Host() {
-    Subclass(::CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1280, 1000,
-                               nullptr, nullptr, nullptr, nullptr));
+    Subclass(::CreateWindowExW(0, L"STATIC", L"bench", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1280, 1000, nullptr,
+                               nullptr, nullptr, nullptr));
   }
 };
 
@@ -144,22 +151,54 @@ void PumpAll() {
   while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
 }
 
-double PaintMsPerScreen(Host& host, const UIConfig& config, int delayMicroseconds) {
+struct PaintFigures {
+  double fastMs = 0;
+  double slowMs = 0;
+  long readsPerScreen = 0;
+};
+
+// Paints a screen of a list of 5,000 rows into a memory bitmap through the list view's own painting,
+// in pairs: once with the engine answering at once, once with every property read taking 20 us.
+PaintFigures PaintMsPerScreen(Host& host, const UIConfig& config) {
   Plugins p = MakePlugins(5000, 99);
   auto list = MakeList(host, config, 1280, 1000);
   for (int i = 0; i < 5000; ++i) AddLikeThePage(*list, config, p.entries[i].get(), p.groups[i], p.keys[i]);
-  for (auto& e : p.entries) e->propertyDelayMicroseconds = delayMicroseconds;
   list->Send(LVM_ENSUREVISIBLE, 2500, FALSE);
   PumpAll();
-  std::vector<double> times;
-  for (int i = 0; i < 21; ++i) {
+
+  const RECT client = list->ClientRect();
+  HDC screen = ::GetDC(nullptr);
+  HDC memory = ::CreateCompatibleDC(screen);
+  HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(nullptr, screen);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  auto paint = [&](int delay) {
+    for (auto& e : p.entries) {
+      e->propertyDelayMicroseconds = delay;
+      e->propertyReads = 0;
+    }
     const double start = NowMs();
-    ::RedrawWindow(list->Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    times.push_back(NowMs() - start);
+    list->Send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT | PRF_ERASEBKGND);
+    return NowMs() - start;
+  };
+  std::vector<double> fast, slow;
+  PaintFigures figures;
+  for (int i = 0; i < 21; ++i) {
+    fast.push_back(paint(0));
+    long reads = 0;
+    for (auto& e : p.entries) reads += e->propertyReads;
+    figures.readsPerScreen = reads;
+    slow.push_back(paint(20));
   }
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
   Destroy(list);
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  std::sort(fast.begin(), fast.end());
+  std::sort(slow.begin(), slow.end());
+  figures.fastMs = fast[fast.size() / 2];
+  figures.slowMs = slow[slow.size() / 2];
+  return figures;
 }
 
 // Writes a small configuration with the star pictures of the suite's data and loads it.
@@ -202,8 +241,11 @@ int wmain(int argc, wchar_t** argv) {
   Host host;
   std::printf("list_insert_us_per_row_1000: %.1f us\n", InsertUsPerRow(host, config, 1000));
   std::printf("list_insert_us_per_row_5000: %.1f us\n", InsertUsPerRow(host, config, 5000));
-  std::printf("list_paint_ms_screen: %.2f ms\n", PaintMsPerScreen(host, config, 0));
-  std::printf("list_paint_ms_screen_slow_engine: %.2f ms\n", PaintMsPerScreen(host, config, 20));
+  const PaintFigures paint = PaintMsPerScreen(host, config);
+  std::printf("list_paint_ms_screen: %.2f ms\n", paint.fastMs);
+  std::printf("list_paint_ms_screen_slow_engine: %.2f ms\n", paint.slowMs);
+  std::fprintf(stderr, "# %ld engine property reads per screen (%.2f ms at 20 us each)\n", paint.readsPerScreen,
+               paint.readsPerScreen * 0.02);
   std::fflush(stdout);
   // The host window stays: taking a visible top-level window down costs seconds under Wine.
   ::ExitProcess(0);

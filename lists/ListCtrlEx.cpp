@@ -55,16 +55,15 @@ int CListCtrlEx::AddPlugin(int kind, IAntiPluginEntry* entry, float sortKey, int
     if (r && r->sortKey >= sortKey) break;
     ++position;
   }
-  const int row = InsertItem(position, itemText);
-  if (row < 0) return -1;
   ListRowRecord record;
   record.key = NewKey();
   record.kind = kind;
   record.sortKey = sortKey;
   record.entry = entry;
   record.count = 1;
+  const int row = InsertRow(position, itemText, record.key);
+  if (row < 0) return -1;
   records_[record.key] = record;
-  SetItemData(row, record.key);
   if (countIt) {
     if (ListRowRecord* h = RecordOfKey(KeyOfRow(heading))) ++h->count;
   }

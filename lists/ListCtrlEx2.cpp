@@ -52,12 +52,7 @@ int CListCtrlEx2::NewKey(bool detail) const {
   return detail ? lists::NewDetailKey(inUse) : lists::NewRowKey(inUse);
 }
 
-int CListCtrlEx2::FindKeyRow(int key) const {
-  LVFINDINFOW find{};
-  find.flags = LVFI_PARAM;
-  find.lParam = key;
-  return static_cast<int>(Send(LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
-}
+int CListCtrlEx2::FindKeyRow(int key) const { return RowOfData(key); }
 
 int CListCtrlEx2::FindHeadingRow(int group) const {
   auto it = headingKeys_.find(group);
@@ -90,16 +85,15 @@ int CListCtrlEx2::SetGroupHeader(int group, const std::wstring& text) {
     const int keep = FindHeadingRow(kGroupKeep);
     if (keep >= 0) position = keep;
   }
-  const int row = InsertItem(position, text);
-  if (row < 0) return -1;
   const int key = NewKey(false);
+  const int row = InsertRow(position, text, key);
+  if (row < 0) return -1;
   ListRowRecord record;
   record.key = key;
   record.kind = group;
   record.count = 1;
   records_[key] = record;
   headingKeys_[group] = key;
-  SetItemData(row, key);
   return row;
 }
 
@@ -148,9 +142,9 @@ int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float 
                             int countIt, const std::wstring& itemText) {
   const int position = FindInsertPosition(group, sortKey, name, countIt);
   if (position < 0) return -1;
-  const int row = InsertItem(position, itemText);
-  if (row < 0) return -1;
   const int key = NewKey(false);
+  const int row = InsertRow(position, itemText, key);
+  if (row < 0) return -1;
   ListRowRecord record;
   record.key = key;
   record.kind = kind;
@@ -159,7 +153,6 @@ int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float 
   record.count = 1;
   record.name = name;
   records_[key] = record;
-  SetItemData(row, key);
   if (LoadDetails(entry, key) > 1) expanded_[key] = 0;
   if (countIt) UpdateGroupCount(group, +1);
   return row;
@@ -259,12 +252,7 @@ void CListCtrlEx2::ToggleDetails(int key) {
   for (const auto& [detailKey, detail] : details_) {
     if (detail.parentKey != key) continue;
     if (expand) {
-      LVITEMW item{};
-      item.mask = LVIF_TEXT | LVIF_PARAM;
-      item.iItem = row + 1;
-      item.pszText = const_cast<wchar_t*>(L"");
-      item.lParam = detailKey;
-      Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      InsertRow(row + 1, L"", detailKey);
     } else {
       DeleteItem(row + 1);
     }

@@ -8,6 +8,7 @@
 // ListCtrlEx2Mouse.cpp hit areas, clicks, cursor and tooltip.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "framework/Handles.h"
 #include "lists/OwnerDrawList.h"
@@ -105,13 +106,20 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
 
   // Painting (ListCtrlEx2Paint.cpp).
   struct Fonts;
+  // Where each column starts (from the row's left edge) and how wide it is, as laid out now.
+  struct ColumnLayout {
+    std::vector<int> left;
+    std::vector<int> width;
+  };
+  ColumnLayout ReadColumns() const;
+  // Column k of a row whose bounds are `item`.
+  static RECT CellOf(const RECT& item, const ColumnLayout& columns, int column);
   void PaintHeadingRow(HDC dc, const RECT& item, int row, const ListRowRecord& record, const Fonts& fonts);
-  void PaintPluginRow(HDC dc, const RECT& item, int row, const ListRowRecord& record, const Fonts& fonts);
+  void PaintPluginRow(HDC dc, const RECT& item, int row, const ListRowRecord& record, const Fonts& fonts,
+                      const ColumnLayout& columns);
   void PaintStars(HDC dc, const RECT& cell, const RECT& item, const ListRowRecord& record, const PluginItem& plugin);
   void PaintDetailRow(HDC dc, const RECT& item, const DetailRecord& detail, const Fonts& fonts);
   std::wstring ConfigText(const wchar_t* name) const;
-  // Column k of a row whose bounds are `item`, as the list lays its columns out.
-  RECT CellOf(const RECT& item, int column) const;
   int HeaderItemWidth(int index) const;
 
   // Mouse (ListCtrlEx2Mouse.cpp).

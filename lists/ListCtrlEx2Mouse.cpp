@@ -35,7 +35,8 @@ RECT CListCtrlEx2::SubItemBounds(int row, int column) const {
   if (column == 0) {
     // Column 0's own extent (the list view reports the whole row for it).
     RECT r = RowBounds(row);
-    return CellOf(r, 0);
+    r.right = r.left + GetColumnWidth(0);
+    return r;
   }
   RECT r{};
   GetSubItemRect(row, column, LVIR_BOUNDS, &r);
@@ -43,16 +44,18 @@ RECT CListCtrlEx2::SubItemBounds(int row, int column) const {
 }
 
 int CListCtrlEx2::RowAt(POINT point) const {
-  // Only rows on screen can lie under a point of the client area.
+  // Rows all have one height, so the row under a point follows from the top row's bounds.
   const int rows = RowCount();
-  const int first = GetTopIndex();
-  const int last = std::min(rows, first + GetCountPerPage() + 2);
-  for (int row = first < 0 ? 0 : first; row < last; ++row) {
-    RECT r = RowBounds(row);
-    ::InflateRect(&r, -2, -2);
-    if (Contains(r, point)) return row;
-  }
-  return -1;
+  const int top = GetTopIndex();
+  if (rows <= 0 || top < 0 || top >= rows) return -1;
+  const RECT first = RowBounds(top);
+  const int height = first.bottom - first.top;
+  if (height <= 0 || point.y < first.top) return -1;
+  const int row = top + (point.y - first.top) / height;
+  if (row >= rows) return -1;
+  RECT r = RowBounds(row);
+  ::InflateRect(&r, -2, -2);
+  return Contains(r, point) ? row : -1;
 }
 
 bool CListCtrlEx2::InCheckBox(int row, POINT point) const {

@@ -71,18 +71,32 @@ int CListCtrlEx2::HeaderItemWidth(int index) const {
   return header.Hwnd() ? header.GetItemWidth(index) : 0;
 }
 
-RECT CListCtrlEx2::CellOf(const RECT& item, int column) const {
+CListCtrlEx2::ColumnLayout CListCtrlEx2::ReadColumns() const {
+  ColumnLayout layout;
   fw::CHeaderCtrl header;
   header.Attach(GetHeader());
   const int columns = header.Hwnd() ? header.GetItemCount() : 0;
-  std::vector<int> order(columns > 0 ? columns : 0);
-  if (columns > 0) Send(LVM_GETCOLUMNORDERARRAY, columns, reinterpret_cast<LPARAM>(order.data()));
-  int left = item.left;
+  if (columns <= 0) return layout;
+  std::vector<int> order(static_cast<size_t>(columns));
+  if (!Send(LVM_GETCOLUMNORDERARRAY, columns, reinterpret_cast<LPARAM>(order.data())))
+    for (int i = 0; i < columns; ++i) order[static_cast<size_t>(i)] = i;
+  layout.left.assign(static_cast<size_t>(columns), 0);
+  layout.width.assign(static_cast<size_t>(columns), 0);
+  int left = 0;
   for (int index : order) {
-    if (index == column) break;
-    left += GetColumnWidth(index);
+    if (index < 0 || index >= columns) continue;
+    const int width = header.GetItemWidth(index);
+    layout.left[static_cast<size_t>(index)] = left;
+    layout.width[static_cast<size_t>(index)] = width;
+    left += width;
   }
-  return RECT{left, item.top, left + GetColumnWidth(column), item.bottom};
+  return layout;
+}
+
+RECT CListCtrlEx2::CellOf(const RECT& item, const ColumnLayout& columns, int column) {
+  if (column < 0 || static_cast<size_t>(column) >= columns.left.size()) return RECT{item.left, item.top, item.left, item.bottom};
+  const int left = item.left + columns.left[static_cast<size_t>(column)];
+  return RECT{left, item.top, left + columns.width[static_cast<size_t>(column)], item.bottom};
 }
 
 void CListCtrlEx2::DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) {
@@ -103,14 +117,16 @@ void CListCtrlEx2::DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) {
 
   const ListRowRecord* record = RecordOfKey(key);
   const bool heading = record && lists::IsHeadingKind(record->kind);
-  if (!heading && HeaderItemWidth(0) > lists::kCheckBoxSize) DrawCheckBox(dc, r.left + 22, r.top + 7, GetCheck(row));
+  const ColumnLayout columns = ReadColumns();
+  const int firstWidth = columns.width.empty() ? 0 : columns.width[0];
+  if (!heading && firstWidth > lists::kCheckBoxSize) DrawCheckBox(dc, r.left + 22, r.top + 7, GetCheck(row));
 
   if (!texts || !record) return;
   ::SetBkMode(dc, TRANSPARENT);
   if (heading)
     PaintHeadingRow(dc, r, row, *record, fonts);
   else if (record->entry)
-    PaintPluginRow(dc, r, row, *record, fonts);
+    PaintPluginRow(dc, r, row, *record, fonts, columns);
 }
 
 void CListCtrlEx2::PaintHeadingRow(HDC dc, const RECT& item, int row, const ListRowRecord& record,
@@ -147,16 +163,16 @@ void CListCtrlEx2::PaintHeadingRow(HDC dc, const RECT& item, int row, const List
 }
 
 void CListCtrlEx2::PaintPluginRow(HDC dc, const RECT& item, int row, const ListRowRecord& record,
-                                  const Fonts& fonts) {
+                                  const Fonts& fonts, const ColumnLayout& columns) {
   const PluginItem plugin = PluginItem::FromEntry(record.entry);
   auto cell = [&](int column) {
-    RECT c = CellOf(item, column);
+    RECT c = CellOf(item, columns, column);
     c.left += 5;
     return c;
   };
 
   // Column 0: title and description, right of the check box.
-  RECT name = CellOf(item, 0);
+  RECT name = CellOf(item, columns, 0);
   name.left = item.left + 42;
   ::SelectObject(dc, fonts.bold);
   DrawTextIn(dc, plugin.title, UpperBand(name), kFormatB,

@@ -38,7 +38,71 @@ void DrawStretchedBitmap(HDC dc, HBITMAP bitmap, const RECT& target) {
 bool COwnerDrawList::Subclass(HWND list) {
   if (!list || !::IsWindow(list)) return false;
   fw::CWnd(list).ModifyStyle(0, LVS_OWNERDRAWFIXED);
-  return CListCtrl::Subclass(list);
+  if (!CListCtrl::Subclass(list)) return false;
+  ReadAllItemData();
+  return true;
+}
+
+void COwnerDrawList::ReadAllItemData() {
+  const int rows = GetItemCount();
+  rowData_.assign(static_cast<size_t>(rows > 0 ? rows : 0), 0);
+  for (int row = 0; row < rows; ++row) rowData_[static_cast<size_t>(row)] = GetItemData(row);
+}
+
+int COwnerDrawList::InsertRow(int position, const std::wstring& text, LPARAM data) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = position;
+  item.pszText = const_cast<wchar_t*>(text.c_str());
+  item.lParam = data;
+  return static_cast<int>(Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+int COwnerDrawList::RowOfData(LPARAM data) const {
+  for (size_t row = 0; row < rowData_.size(); ++row)
+    if (rowData_[row] == data) return static_cast<int>(row);
+  return -1;
+}
+
+bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
+  switch (message) {
+    case LVM_INSERTITEMW:
+    case LVM_INSERTITEMA: {
+      // LVITEMA and LVITEMW agree up to the item data.
+      const auto* item = reinterpret_cast<const LVITEMW*>(l);
+      const LPARAM data = item && (item->mask & LVIF_PARAM) ? item->lParam : 0;
+      result = Default();
+      const int row = static_cast<int>(result);
+      if (row >= 0 && row <= RowCount()) rowData_.insert(rowData_.begin() + row, data);
+      return true;
+    }
+    case LVM_SETITEMW:
+    case LVM_SETITEMA: {
+      const auto* item = reinterpret_cast<const LVITEMW*>(l);
+      result = Default();
+      if (result && item && (item->mask & LVIF_PARAM) && item->iSubItem == 0 && item->iItem >= 0 &&
+          item->iItem < RowCount())
+        rowData_[static_cast<size_t>(item->iItem)] = item->lParam;
+      return true;
+    }
+    case LVM_DELETEITEM:
+      result = Default();
+      if (result && static_cast<int>(w) >= 0 && static_cast<int>(w) < RowCount())
+        rowData_.erase(rowData_.begin() + static_cast<int>(w));
+      return true;
+    case LVM_DELETEALLITEMS:
+      result = Default();
+      if (result) rowData_.clear();
+      return true;
+    case LVM_SORTITEMS:
+    case LVM_SORTITEMSEX:
+    case LVM_SETITEMCOUNT:
+      result = Default();
+      ReadAllItemData();
+      return true;
+    default:
+      return false;
+  }
 }
 
 void COwnerDrawList::SetItemHeight(int height) {
@@ -114,7 +178,8 @@ void COwnerDrawList::SetCheckByRule(int row, bool checked) {
   --ruleCheck_;
 }
 
-bool COwnerDrawList::OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) {
+bool COwnerDrawList::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
+  if (TrackItemMessage(message, w, l, result)) return true;
   switch (message) {
     case WM_SIZE:
       result = Default();

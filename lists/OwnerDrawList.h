@@ -2,7 +2,13 @@
 // What the grouped and the flat list share: an owner-drawn report list with a fixed row height,
 // row records kept by key beside the list-view rows, and the row frame, background and check box
 // they both paint.
+//
+// The lists keep a copy of every row's item data in row order, maintained from the item messages
+// that pass the list's own window procedure (whoever sends them). Walking the rows then costs no
+// message per row: under Wine every message to a subclassed window makes several calls to the
+// window server, which made a scan over a few thousand rows take seconds.
 #include <unordered_map>
+#include <vector>
 
 #include "framework/Controls.h"
 #include "framework/Handles.h"
@@ -46,8 +52,14 @@ class COwnerDrawList : public fw::CListCtrl {
   const ListRowRecord* RecordOfKey(int key) const;
   ListRowRecord* RecordOfKey(int key);
   bool HasRecord(int key) const { return records_.count(key) != 0; }
-  int RowCount() const { return GetItemCount(); }
-  int KeyOfRow(int row) const { return static_cast<int>(GetItemData(row)); }
+  int RowCount() const { return static_cast<int>(rowData_.size()); }
+  int KeyOfRow(int row) const {
+    return row >= 0 && row < RowCount() ? static_cast<int>(rowData_[static_cast<size_t>(row)]) : 0;
+  }
+  // First row whose item data is `data`, or -1.
+  int RowOfData(LPARAM data) const;
+  // Inserts a row with its text and item data: its row, or -1.
+  int InsertRow(int position, const std::wstring& text, LPARAM data);
   // The height rows are painted with: the stored one, else the item's own.
   int PaintHeight(const RECT& item) const { return rowHeight_ != -1 ? rowHeight_ : item.bottom - item.top; }
 
@@ -63,6 +75,11 @@ class COwnerDrawList : public fw::CListCtrl {
   int rowHeight_ = -1;
 
  private:
+  // Keeps the copy of the item data in step with one item message; false when it is no such message.
+  bool TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result);
+  void ReadAllItemData();
+
+  std::vector<LPARAM> rowData_;
   fw::Bitmap checkEmpty_;
   fw::Bitmap checkTicked_;
   // While the list view handles a mouse button, it would tick a row whose state picture was hit on

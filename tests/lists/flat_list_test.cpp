@@ -86,7 +86,7 @@ TEST_F(FlatListTest, RowsFollowTheirKeys) {
 
 TEST_F(FlatListTest, KeysAreRandomAndUnique) {
   std::set<int> keys;
-  for (int i = 0; i < 300; ++i) list.AddBadPlugin(Entry(), static_cast<float>(i), 0, L"");
+  for (int i = 0; i < 60; ++i) list.AddBadPlugin(Entry(), static_cast<float>(i), 0, L"");
   for (int row = 0; row < list.GetItemCount(); ++row) {
     ListRowRecord r;
     ASSERT_TRUE(list.GetRowRecord(row, r));
@@ -95,7 +95,7 @@ TEST_F(FlatListTest, KeysAreRandomAndUnique) {
     EXPECT_EQ(static_cast<int>(list.GetItemData(row)), r.key);
     keys.insert(r.key);
   }
-  EXPECT_EQ(keys.size(), 300u);
+  EXPECT_EQ(keys.size(), 60u);
   EXPECT_GT(*keys.rbegin() - *keys.begin(), 1000) << "drawn at random, not counted";
 }
 

@@ -174,6 +174,31 @@ TEST_F(GroupedListTest, RecordsReadBack) {
   EXPECT_EQ(plugin.kind, kKindKeepPlugin);
 }
 
+// Rows that come and go by list-view messages sent from outside keep their records.
+TEST_F(GroupedListTest, RecordsFollowRowsMovedByOthers) {
+  AddAs(kGroupCleanable, {.title = L"a", .company = L"a"}, -2);
+  AddAs(kGroupCleanable, {.title = L"b", .company = L"b"}, -2);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = 0;
+  item.pszText = const_cast<wchar_t*>(L"foreign");
+  ASSERT_EQ(list->Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  EXPECT_EQ(Layout(), (Rows{L"~", L"#可以清理的插件（2）", L"a", L"b"})) << Utf8(Layout());
+  ASSERT_TRUE(list->Send(LVM_DELETEITEM, 2));
+  EXPECT_EQ(Layout(), (Rows{L"~", L"#可以清理的插件（2）", L"b"})) << Utf8(Layout());
+  // Sorted by item data: the order is read again from the list view.
+  list->Send(LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) -> int {
+    return a < b ? 1 : a > b ? -1 : 0;
+  }));
+  for (int row = 0; row < list->GetItemCount(); ++row) {
+    ListRowRecord r;
+    if (list->GetRowRecord(row, r)) EXPECT_EQ(r.key, static_cast<int>(list->GetItemData(row))) << row;
+  }
+  EXPECT_EQ(list->FindEntryRow(entries[1].get()), Layout()[0] == L"b" ? 0 : (Layout()[1] == L"b" ? 1 : 2));
+  list->Send(LVM_DELETEALLITEMS);
+  EXPECT_EQ(list->FindEntryRow(entries[1].get()), -1);
+}
+
 TEST_F(GroupedListTest, ItemStateQueryOfAHeading) {
   AddAs(kGroupCleanable, {}, -2);
   EXPECT_EQ(static_cast<UINT>(list->Send(LVM_GETITEMSTATE, 0, static_cast<LPARAM>(0xFFFFFFFF))), 0xFFFFFFFFu);
