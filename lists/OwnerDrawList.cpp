@@ -73,7 +73,10 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       const LPARAM data = item && (item->mask & LVIF_PARAM) ? item->lParam : 0;
       result = Default();
       const int row = static_cast<int>(result);
-      if (row >= 0 && row <= RowCount()) rowData_.insert(rowData_.begin() + row, data);
+      if (row >= 0 && row <= RowCount())
+        rowData_.insert(rowData_.begin() + row, data);
+      else if (row >= 0)
+        ReadAllItemData();
       return true;
     }
     case LVM_SETITEMW:

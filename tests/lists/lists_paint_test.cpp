@@ -2,6 +2,7 @@
 // separator, selection, check boxes, expand boxes, stars clipped by the score, texts only with an
 // owner, detail rows.
 #include "resources/resource.h"
+#include "services/SuiteServices.h"
 #include "tests/lists/ListFixture.h"
 
 namespace listtest {
@@ -61,6 +62,28 @@ class GroupedListPaintTest : public GroupedListTest {
           break;
         }
     return columns;
+  }
+  // Whether `r` of the canvas shows exactly `text` drawn there in the kit's normal font, in the
+  // given colour and format, over `background`.
+  static ::testing::AssertionResult ShowsText(const Canvas& canvas, const RECT& r, const std::wstring& text,
+                                              COLORREF colour, UINT format, COLORREF background) {
+    Canvas reference(canvas.width(), canvas.height());
+    reference.Fill(background);
+    ::SetBkMode(reference.dc(), TRANSPARENT);
+    HGDIOBJ old = ::SelectObject(reference.dc(), services::Kit()->GetFonts()->GetFont(0));
+    ::SetTextColor(reference.dc(), colour);
+    RECT box = r;
+    ::DrawTextW(reference.dc(), text.c_str(), static_cast<int>(text.size()), &box, format);
+    ::SelectObject(reference.dc(), old);
+    int inked = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        if (reference.At(x, y) != background) ++inked;
+        if (canvas.At(x, y) != reference.At(x, y))
+          return ::testing::AssertionFailure() << "differs at " << x << "," << y;
+      }
+    if (inked == 0) return ::testing::AssertionFailure() << "the reference text is empty";
+    return ::testing::AssertionSuccess();
   }
   static bool Has(const Canvas& canvas, const RECT& r, COLORREF colour) {
     for (int y = r.top; y < r.bottom; ++y)
@@ -128,7 +151,14 @@ TEST_F(GroupedListPaintTest, StarsClippedByTheScore) {
   std::vector<int> gray = ColumnsWhere(canvas, IsGray);
   ASSERT_FALSE(gray.empty());
   EXPECT_GE(gray.back(), 505 + 64) << "the last star stays gray";
-  EXPECT_TRUE(Has(canvas, RECT{505, 25, 600, 45}, RGB(44, 151, 195))) << "score text";
+  // The score in the lower band of cell 2, with the vote link's text.
+  const COLORREF background = list->GetBkColor();
+  EXPECT_TRUE(ShowsText(canvas, RECT{505, 25, 600, 45}, L"7.5分  投票", RGB(44, 151, 195), 0x8824, background));
+
+  // Not votable: the plain score.
+  const int fixed = AddAs(kGroupCleanable, {.company = L"other", .legacyScore = 75, .votable = 0}, -2);
+  Paint(canvas, fixed);
+  EXPECT_TRUE(ShowsText(canvas, RECT{505, 25, 600, 45}, L"7.5 分", RGB(44, 151, 195), 0x8824, background));
 
   // Bad-rated rows have red stars; a full score colours the whole strip.
   const int bad = AddAs(kGroupBad, {.legacyScore = 100}, -4);
@@ -144,7 +174,7 @@ TEST_F(GroupedListPaintTest, UnratedPluginsHaveNoStars) {
   Paint(canvas, row);
   EXPECT_TRUE(ColumnsWhere(canvas, IsYellow).empty());
   EXPECT_TRUE(ColumnsWhere(canvas, IsGray).empty());
-  EXPECT_TRUE(Has(canvas, RECT{505, 0, 600, 45}, RGB(44, 151, 195))) << "暂无投票";
+  EXPECT_TRUE(ShowsText(canvas, RECT{510, 0, 600, 45}, L"暂无投票", RGB(44, 151, 195), 0x824, list->GetBkColor()));
 }
 
 TEST_F(GroupedListPaintTest, TextsNeedAnOwner) {
