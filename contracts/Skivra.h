@@ -137,8 +137,8 @@ struct IKitCaption {
   virtual int CONTRACT_CALL TipAt(int x, int y, wchar_t* buffer, int capacity) = 0;  // 16: nonzero: a tip
 };
 
-// The object of GetSkivra2.
-struct ISkivra2 {
+// Slots 0 to 32 of the second and third entry objects, which the page never calls.
+struct IKitReserved33 {
   CONTRACT_RESERVED(0);
   CONTRACT_RESERVED(1);
   CONTRACT_RESERVED(2);
@@ -172,44 +172,15 @@ struct ISkivra2 {
   CONTRACT_RESERVED(30);
   CONTRACT_RESERVED(31);
   CONTRACT_RESERVED(32);
+};
+
+// The object of GetSkivra2.
+struct ISkivra2 : IKitReserved33 {
   virtual IKitCaption* CONTRACT_CALL CreateCaption() = 0;  // 33: the caller releases it (its slot 0)
 };
 
 // The object of GetSkivra3.
-struct ISkivra3 {
-  CONTRACT_RESERVED(0);
-  CONTRACT_RESERVED(1);
-  CONTRACT_RESERVED(2);
-  CONTRACT_RESERVED(3);
-  CONTRACT_RESERVED(4);
-  CONTRACT_RESERVED(5);
-  CONTRACT_RESERVED(6);
-  CONTRACT_RESERVED(7);
-  CONTRACT_RESERVED(8);
-  CONTRACT_RESERVED(9);
-  CONTRACT_RESERVED(10);
-  CONTRACT_RESERVED(11);
-  CONTRACT_RESERVED(12);
-  CONTRACT_RESERVED(13);
-  CONTRACT_RESERVED(14);
-  CONTRACT_RESERVED(15);
-  CONTRACT_RESERVED(16);
-  CONTRACT_RESERVED(17);
-  CONTRACT_RESERVED(18);
-  CONTRACT_RESERVED(19);
-  CONTRACT_RESERVED(20);
-  CONTRACT_RESERVED(21);
-  CONTRACT_RESERVED(22);
-  CONTRACT_RESERVED(23);
-  CONTRACT_RESERVED(24);
-  CONTRACT_RESERVED(25);
-  CONTRACT_RESERVED(26);
-  CONTRACT_RESERVED(27);
-  CONTRACT_RESERVED(28);
-  CONTRACT_RESERVED(29);
-  CONTRACT_RESERVED(30);
-  CONTRACT_RESERVED(31);
-  CONTRACT_RESERVED(32);
+struct ISkivra3 : IKitReserved33 {
   CONTRACT_RESERVED(33);
   CONTRACT_RESERVED(34);
   CONTRACT_RESERVED(35);

@@ -7,35 +7,16 @@
 #include <string>
 
 #include "contracts/Lexora.h"
+#include "suite/common/StandIn.h"
 
 namespace {
 
 HMODULE g_module = nullptr;
 
-std::wstring ModuleFolder() {
-  wchar_t path[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(g_module, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  std::wstring s(path, n);
-  return s.substr(0, s.find_last_of(L'\\'));
-}
+std::wstring ModuleFolder() { return standin::FolderOf(g_module); }
 
-bool FileExists(const std::wstring& path) {
-  DWORD a = GetFileAttributesW(path.c_str());
-  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// A path is only useful whole: one that does not fit is a failure, not a shortened path.
-int CopyOut(const std::wstring& text, wchar_t* buffer, int capacity) {
-  if (!buffer || capacity <= 0) return 0;
-  if (text.size() >= static_cast<size_t>(capacity)) {
-    buffer[0] = 0;
-    return 0;
-  }
-  text.copy(buffer, text.size());
-  buffer[text.size()] = 0;
-  return 1;
-}
+using standin::CopyOut;  // a path is only useful whole: one that does not fit is a failure
+using standin::FileExists;
 
 std::wstring FileNameOf(const wchar_t* path) {
   std::wstring s = path;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "suite/common/StandIn.h"
+
 namespace orv {
 
 void SetModule(HMODULE module);
@@ -21,9 +23,7 @@ bool ReadSetting(const wchar_t* section, const wchar_t* key, std::wstring* value
 // Appends one line (UTF-8, CR LF) to a record file in the state folder.
 bool AppendRecord(const wchar_t* fileName, const std::wstring& line);
 
-bool FileExists(const std::wstring& path);
-
-// Copies a whole text into a caller's buffer; a text that does not fit fails (empty buffer).
-int CopyOut(const std::wstring& text, wchar_t* buffer, int capacity);
+using standin::CopyOut;
+using standin::FileExists;
 
 }  // namespace orv

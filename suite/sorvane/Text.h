@@ -4,18 +4,19 @@
 
 #include <string>
 
+#include "suite/common/StandIn.h"
+
 namespace sorvane {
 
-std::wstring FromUtf8(const std::string& bytes);
-std::string ToUtf8(const std::wstring& text);
+using standin::FromUtf8;
+using standin::ToUtf8;
 std::wstring FromAnsi(const char* text, int length);
 
 // Whole file; false when it cannot be read.
 bool ReadFileBytes(const std::wstring& path, std::string* bytes);
 // Replaces a file's content through a temporary file, so that a reader never sees half of it.
 bool ReplaceFileBytes(const std::wstring& path, const std::string& bytes);
-// Appends one UTF-8 line (CR LF).
-bool AppendLine(const std::wstring& path, const std::wstring& line);
+using standin::AppendLine;  // one UTF-8 line (CR LF)
 
 std::wstring Trim(const std::wstring& s);
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
