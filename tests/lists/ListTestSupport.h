@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/Handles.h"
+#include "framework/Text.h"
 #include "framework/Window.h"
 #include "uikit/UIConfig.h"
 
@@ -197,7 +198,7 @@ class BoxAnswerer {
  private:
   void Run() {
     for (int i = 0; i < 1000 && !answered_ && !stop_; ++i) {  // at most 10 s
-      HWND box = ::FindWindowW(L"#32770", caption_.c_str());
+      HWND box = FindBox();
       if (box && ::IsWindowVisible(box)) {
         HWND textControl = ::GetDlgItem(box, 1100);
         if (textControl) {
@@ -220,6 +221,25 @@ class BoxAnswerer {
       ::EnumThreadWindows(uiThread_, &CloseDialog, 0);
     }
   }
+  // A box of the test's own UI thread with the expected caption (other programs may show boxes too).
+  struct Search {
+    const std::wstring* caption;
+    HWND found;
+  };
+  static BOOL CALLBACK MatchBox(HWND w, LPARAM l) {
+    auto* s = reinterpret_cast<Search*>(l);
+    wchar_t name[16] = {};
+    ::GetClassNameW(w, name, 16);
+    if (std::wstring(name) != L"#32770" || fw::GetWindowTextString(w) != *s->caption) return TRUE;
+    s->found = w;
+    return FALSE;
+  }
+  HWND FindBox() const {
+    Search search{&caption_, nullptr};
+    ::EnumThreadWindows(uiThread_, &MatchBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
   static BOOL CALLBACK CloseDialog(HWND w, LPARAM) {
     wchar_t name[16] = {};
     ::GetClassNameW(w, name, 16);
