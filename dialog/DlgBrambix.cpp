@@ -289,7 +289,8 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       result = 1;
       return true;
     case kMsgShowStatus:
-      UpdateStatus(static_cast<int>(w), reinterpret_cast<const void*>(l));
+      // The record is a pointer into this process: only the page's own thread may pass one.
+      if (!::InSendMessage()) UpdateStatus(static_cast<int>(w), reinterpret_cast<const void*>(l));
       result = 0;
       return true;
     default:

@@ -23,8 +23,8 @@ constexpr UINT kMsgActivate = 4031;
 constexpr UINT kMsgDeactivate = 4032;
 // A worker's callback handed over to the page's thread (lParam = PageTask*); answered when done.
 constexpr UINT kMsgRunOnPageThread = 4100;
-// UpdateStatus(wParam, lParam as the record) on the page's thread: lets a test in the host's
-// process show the statuses whose senders (trust and untrust) live outside the page.
+// UpdateStatus(wParam, lParam as the record), accepted only from the page's own thread: lets a
+// test in the host's process show a status directly.
 constexpr UINT kMsgShowStatus = 4101;
 
 }  // namespace page
