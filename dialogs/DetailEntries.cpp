@@ -38,7 +38,8 @@ bool IsDirectoryPath(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-FileEntryCounts CountFileEntries(const std::vector<std::wstring>& entries) {
+FileEntryCounts CountFileEntries(const std::vector<std::wstring>& entries,
+                                 const std::function<void(const std::wstring&)>& visit) {
   FileEntryCounts counts;
   for (const std::wstring& raw : entries) {
     const std::wstring entry = TrimBlanks(raw);
@@ -47,6 +48,7 @@ FileEntryCounts CountFileEntries(const std::vector<std::wstring>& entries) {
       ++counts.directories;
     else
       ++counts.files;
+    if (visit) visit(entry);
   }
   return counts;
 }

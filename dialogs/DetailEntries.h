@@ -3,6 +3,7 @@
 // trimmed of blanks, and for file entries whether they name a directory. A file entry that lies in
 // the 64-bit view of the file system carries the mark "[x64]" before its path; such a path is
 // examined with the WOW64 redirection of this 32-bit module switched off.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,9 @@ struct FileEntryCounts {
   int directories = 0;
   int files = 0;
 };
-// Directories and files among file entries, each trimmed and examined in its own view.
-FileEntryCounts CountFileEntries(const std::vector<std::wstring>& entries);
+// Directories and files among file entries, each trimmed and examined in its own view; `visit`
+// gets each trimmed entry while that view is in force (its icon comes from the same view).
+FileEntryCounts CountFileEntries(const std::vector<std::wstring>& entries,
+                                 const std::function<void(const std::wstring&)>& visit = {});
 
 }  // namespace dialogs

@@ -76,17 +76,9 @@ void CDlgPluginDetailInfo::ShowHeading() {
 void CDlgPluginDetailInfo::FillTree() {
   if (!tree_.InitImageList()) return;
   HTREEITEM filesRoot = tree_.InsertEntry(FilesRootText(0, 0), TVI_ROOT, TVI_LAST, kIconOfSystemFolder);
-  FileEntryCounts counts;
-  for (const std::wstring& raw : files_) {
-    const std::wstring entry = TrimBlanks(raw);
-    // The attributes and the icon both come from the view the mark names.
-    X64View view(HasX64Mark(entry));
-    if (IsDirectoryPath(PathOfEntry(entry)))
-      ++counts.directories;
-    else
-      ++counts.files;
-    tree_.InsertEntry(entry, filesRoot, TVI_LAST, kIconOfPath);
-  }
+  // The attributes and the icon both come from the view the mark names.
+  const FileEntryCounts counts = CountFileEntries(
+      files_, [&](const std::wstring& entry) { tree_.InsertEntry(entry, filesRoot, TVI_LAST, kIconOfPath); });
   tree_.SetItemText(filesRoot, FilesRootText(counts.directories, counts.files));
 
   HTREEITEM registryRoot = tree_.InsertEntry(RegistryRootText(0), TVI_ROOT, TVI_LAST, kIconOfRegistry);
