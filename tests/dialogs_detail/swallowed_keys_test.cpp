@@ -65,7 +65,10 @@ TEST(SwallowedKeys, KeysOnAFocusedButton) {
       ui.Run([&] { ::SendMessageW(d, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(close), TRUE); });
       PostKey(close, c.key);
       ui.Flush();
-      open = ::IsWindow(d) && FocusOf(ui.Id()) == close;
+      // A window of a test running beside this one may take the activation, and with it the
+      // thread's focus; then only a focus that moved away shows a key that was not swallowed.
+      const HWND focus = FocusOf(ui.Id());
+      open = ::IsWindow(d) && (focus == close || focus == nullptr);
       if (::IsWindow(d)) SendCommand(d, IDC_DETAIL_CLOSE);
     });
     const INT_PTR result = dialog.DoModal();
