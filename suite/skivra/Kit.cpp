@@ -124,7 +124,9 @@ class Kit final : public ISkivra {
   HRESULT CONTRACT_CALL CreateXmlDocument(IXMLDOMDocument** out) override { return CreateSafeXmlDocument(out); }
 };
 
-class Kit2 final : public ISkivra2 {
+// The 33 placeholder slots that the second and third entry objects share.
+template <typename Entry>
+class Reserved33 : public Entry {
  public:
   KIT_RESERVED(0) KIT_RESERVED(1) KIT_RESERVED(2) KIT_RESERVED(3) KIT_RESERVED(4) KIT_RESERVED(5)
   KIT_RESERVED(6) KIT_RESERVED(7) KIT_RESERVED(8) KIT_RESERVED(9) KIT_RESERVED(10) KIT_RESERVED(11)
@@ -132,17 +134,16 @@ class Kit2 final : public ISkivra2 {
   KIT_RESERVED(18) KIT_RESERVED(19) KIT_RESERVED(20) KIT_RESERVED(21) KIT_RESERVED(22) KIT_RESERVED(23)
   KIT_RESERVED(24) KIT_RESERVED(25) KIT_RESERVED(26) KIT_RESERVED(27) KIT_RESERVED(28) KIT_RESERVED(29)
   KIT_RESERVED(30) KIT_RESERVED(31) KIT_RESERVED(32)
+};
+
+class Kit2 final : public Reserved33<ISkivra2> {
+ public:
   IKitCaption* CONTRACT_CALL CreateCaption() override { return new (std::nothrow) KitCaption(&g_fonts); }
 };
 
-class Kit3 final : public ISkivra3 {
+class Kit3 final : public Reserved33<ISkivra3> {
  public:
-  KIT_RESERVED(0) KIT_RESERVED(1) KIT_RESERVED(2) KIT_RESERVED(3) KIT_RESERVED(4) KIT_RESERVED(5)
-  KIT_RESERVED(6) KIT_RESERVED(7) KIT_RESERVED(8) KIT_RESERVED(9) KIT_RESERVED(10) KIT_RESERVED(11)
-  KIT_RESERVED(12) KIT_RESERVED(13) KIT_RESERVED(14) KIT_RESERVED(15) KIT_RESERVED(16) KIT_RESERVED(17)
-  KIT_RESERVED(18) KIT_RESERVED(19) KIT_RESERVED(20) KIT_RESERVED(21) KIT_RESERVED(22) KIT_RESERVED(23)
-  KIT_RESERVED(24) KIT_RESERVED(25) KIT_RESERVED(26) KIT_RESERVED(27) KIT_RESERVED(28) KIT_RESERVED(29)
-  KIT_RESERVED(30) KIT_RESERVED(31) KIT_RESERVED(32) KIT_RESERVED(33) KIT_RESERVED(34) KIT_RESERVED(35)
+  KIT_RESERVED(33) KIT_RESERVED(34) KIT_RESERVED(35)
   int CONTRACT_CALL MessageBoxMarked(HWND owner, const wchar_t* text, const wchar_t* caption, int count,
                                      const KitButton* buttons, int style) override {
     return RunMessageDialog(
