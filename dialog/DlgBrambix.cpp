@@ -249,6 +249,16 @@ bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
   }
 }
 
+bool CDlgBrambix::OnNotify(NMHDR* header, LRESULT& result) {
+  // The list keeps its own records: emptying it needs no notice per row, which would keep the
+  // page from answering for seconds when thousands of rows go at a scan's start.
+  if (header->idFrom == static_cast<UINT_PTR>(IDC_PAGE_LIST) && header->code == LVN_DELETEALLITEMS) {
+    result = TRUE;
+    return true;
+  }
+  return CDialog::OnNotify(header, result);
+}
+
 bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
   switch (message) {
     case kMsgRowRightClick:

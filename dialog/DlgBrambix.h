@@ -96,6 +96,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void BindControls() override;
   bool OnInitDialog() override;
   bool OnCommand(int id, int code, HWND control) override;
+  bool OnNotify(NMHDR* header, LRESULT& result) override;
   void OnTimer(UINT_PTR id) override;
   void OnSize(UINT type, int cx, int cy) override;
   bool OnPaint() override;

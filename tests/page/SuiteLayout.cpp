@@ -8,7 +8,7 @@
 #include "tests/page/PageHarness.h"
 
 #ifndef TEST_SUITE_DIR
-#error TEST_SUITE_DIR names the built suite
+#define TEST_SUITE_DIR L""
 #endif
 
 namespace pagetest {
@@ -129,7 +129,12 @@ SuiteLayout::~SuiteLayout() {
   if (Environment(L"BRAMBIX_KEEP_LAYOUTS").empty()) RemoveTree(folder_);
 }
 
-std::wstring SuiteLayout::host() const { return folder_ + L"\\page_scenarios_test.exe"; }
+std::wstring SuiteLayout::host() const {
+  wchar_t self[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring path = self;
+  return folder_ + path.substr(path.find_last_of(L'\\'));
+}
 std::wstring SuiteLayout::dataFile() const { return standIn_ ? folder_ + L"\\data\\plugins.txt" : L""; }
 
 bool SuiteLayout::Fail(const std::string& why) {
@@ -138,7 +143,8 @@ bool SuiteLayout::Fail(const std::string& why) {
 }
 
 bool SuiteLayout::Build(const LayoutSpec& spec) {
-  const std::wstring suite = TEST_SUITE_DIR;
+  const std::wstring suite = spec.suite.empty() ? std::wstring(TEST_SUITE_DIR) : spec.suite;
+  if (suite.empty()) return Fail("no suite folder to copy");
   if (!CopyTree(suite, folder_, L"", spec)) return Fail("copying the suite from " + Utf8(suite));
   wchar_t self[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -181,6 +187,10 @@ bool SuiteLayout::Build(const LayoutSpec& spec) {
 }
 
 ChildRun RunInLayout(const SuiteLayout& layout, const std::string& name, DWORD timeoutMs) {
+  return RunHost(layout, L"--gtest_color=no --gtest_filter=" + std::wstring(name.begin(), name.end()), timeoutMs);
+}
+
+ChildRun RunHost(const SuiteLayout& layout, const std::wstring& arguments, DWORD timeoutMs) {
   ChildRun run;
   const std::wstring outputPath = layout.folder() + L"\\child-output.txt";
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -190,8 +200,7 @@ ChildRun RunInLayout(const SuiteLayout& layout, const std::string& name, DWORD t
     run.output = "cannot create the child's output file";
     return run;
   }
-  std::wstring command = L"\"" + layout.host() + L"\" --gtest_color=no --gtest_filter=" +
-                         std::wstring(name.begin(), name.end());
+  std::wstring command = L"\"" + layout.host() + L"\" " + arguments;
   ::SetEnvironmentVariableW(kChildVariable, L"1");
   const std::wstring data = layout.dataFile();
   ::SetEnvironmentVariableW(L"SORVANE_DATA", data.empty() ? nullptr : data.c_str());

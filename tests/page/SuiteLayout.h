@@ -15,6 +15,7 @@ namespace pagetest {
 enum class Engine { kStandIn, kFake, kNone };
 
 struct LayoutSpec {
+  std::wstring suite;  // the built suite to copy; empty: the test build's own (TEST_SUITE_DIR)
   bool kit = true;
   Engine engine = Engine::kStandIn;
   std::string data;            // the stand-in engine's data file (UTF-8); empty: the sample plug-ins
@@ -52,11 +53,13 @@ struct ChildRun {
   std::string output;
 };
 
-// Runs the one test `name` ("Suite.Test") of this program as the host of `layout`, waiting at most
+// Runs this program, copied into `layout`, as its host with `arguments`, waiting at most
 // `timeoutMs`; a child that overstays is ended.
+ChildRun RunHost(const SuiteLayout& layout, const std::wstring& arguments, DWORD timeoutMs);
+// Runs the one test `name` ("Suite.Test") of this program as the host of `layout`.
 ChildRun RunInLayout(const SuiteLayout& layout, const std::string& name, DWORD timeoutMs);
 
-// True in a program started by RunInLayout.
+// True in a program started by RunHost.
 bool IsScenarioChild();
 
 // Writes text as UTF-16 with a byte-order mark, or as UTF-8 bytes.

@@ -566,6 +566,12 @@ TEST(InPage, SecondActivateAndSecondPage) {
   EXPECT_EQ(second.Title(), kScanning);
   ASSERT_TRUE(WaitForTitle(second, kScanFail, 5000)) << Utf8(second.Title());
   EXPECT_EQ(CountLines(log, "Initialise"), 1);
+
+  // A page whose window went away answers the host as an idle one.
+  ::DestroyWindow(second.page());
+  EXPECT_EQ(second.entry()->Activate(0, 0), 1);
+  EXPECT_EQ(second.entry()->Deactivate(0, 0), 1);
+  EXPECT_EQ(second.entry()->QueryClose(), 1);
 }
 
 // The suite's customisation file beside the host hides the report link; the caption is compared

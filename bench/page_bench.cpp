@@ -1,0 +1,331 @@
+// Prints the page's figures, one line each "name: value unit":
+//   page_overhead_hops      the page's extra time per plug-in over the bare facade scan, in units of
+//                           one bare cross-thread SendMessage round trip (the hand-over of a find
+//                           counts one)
+//   page_scan_ratio         the scan through the page over the bare facade scan
+//   page_max_unanswered_ms  the longest time the page's thread left a message unanswered during a scan
+//   page_bytes_per_row      heap bytes the process keeps per listed plug-in
+// and what they come from (page_scan_ms, page_facade_scan_ms, page_hop_ms, page_rows, page_cores).
+// The scan: 5,000 plug-ins of a fake detection engine whose property reads each cost about 20 us,
+// from the start command to the final status through the page (the host's message loop, the four
+// exports), beside the facade's own scan of the same engine in the same run.
+//
+// The page finds the UI kit, the engines and its configuration beside the host executable and starts
+// its engine once per process, so the program copies the built suite and itself into a temporary
+// folder, with the engine tests' fake Sorvane.dll, and runs the measurement there as the host.
+//
+// The host window is hidden once the page is created and activated: under Wine without a window
+// manager a list view on screen resizes its header and redraws its scroll bar at every inserted row
+// (about 30 ms a row here), which the system's list view does not do and which would drown what the
+// page itself costs. BRAMBIX_PAGE_BENCH_SHOWN=1 keeps the window on screen all the same.
+// Usage: page_bench.exe <suite folder>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineProperty.h"
+#include "engine/IBrambix.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/engine/fakes/FakeEngine.h"
+#include "tests/page/PageHarness.h"
+#include "tests/page/SuiteLayout.h"
+
+using namespace pagetest;
+
+namespace {
+
+constexpr int kTypes = 10;
+// BRAMBIX_PAGE_BENCH_PER_TYPE changes the number of plug-ins per type (500) for a quicker look.
+const int kPluginsPerType = [] {
+  const int n = _wtoi(Environment(L"BRAMBIX_PAGE_BENCH_PER_TYPE").c_str());
+  return n > 0 ? n : 500;
+}();
+const int kPlugins = kTypes * kPluginsPerType;
+constexpr int kWarmUpPlugins = 100;
+// BRAMBIX_PAGE_BENCH_RUNS: timed scans through the page (1); the facade's scan is timed 3 times.
+const int kRuns = [] {
+  const int n = _wtoi(Environment(L"BRAMBIX_PAGE_BENCH_RUNS").c_str());
+  return n > 0 ? n : 1;
+}();
+constexpr int kFacadeRuns = 3;
+constexpr int kHops = 2000;
+constexpr double kReadCostUs = 20.0;
+constexpr wchar_t kFinished[] = L"扫描完成";
+
+double NowMs() {
+  static const LARGE_INTEGER frequency = [] {
+    LARGE_INTEGER f;
+    ::QueryPerformanceFrequency(&f);
+    return f;
+  }();
+  LARGE_INTEGER now;
+  ::QueryPerformanceCounter(&now);
+  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A plug-in whose every property read costs about 20 us, as a real engine's do.
+class CostlyEntry : public fake::Entry {
+ public:
+  using fake::Entry::Entry;
+  int CONTRACT_CALL GetProperty(const wchar_t* name, wchar_t* buffer, int capacity) override {
+    Spend();
+    return fake::Entry::GetProperty(name, buffer, capacity);
+  }
+  int CONTRACT_CALL GetStrings(const char* name, wchar_t* buffer, int* length, int* count) override {
+    Spend();
+    return fake::Entry::GetStrings(name, buffer, length, count);
+  }
+
+ private:
+  static void Spend() {
+    const double until = NowMs() + kReadCostUs / 1000.0;
+    while (NowMs() < until) {
+    }
+  }
+};
+
+// The engine's plug-ins: one bad-rated in five, the others can be cleaned, so every find is listed.
+class BenchEngine {
+ public:
+  BenchEngine() : binding_(ExeFolder() + L"\\Sorvane.dll") {
+    fake::SetCurrentEngine(&engine_);
+    for (int t = 0; t < kTypes; ++t) {
+      big_.push_back(std::make_unique<fake::Type>(L"插件类型 " + std::to_wstring(t)));
+      for (int e = 0; e < kPluginsPerType; ++e) big_.back()->entries.push_back(Plugin(t * kPluginsPerType + e));
+    }
+    small_.push_back(std::make_unique<fake::Type>(L"插件类型"));
+    for (int e = 0; e < kWarmUpPlugins; ++e) small_.back()->entries.push_back(Plugin(kPlugins + e));
+  }
+  ~BenchEngine() { fake::SetCurrentEngine(nullptr); }
+  bool ok() const { return binding_.ok(); }
+
+  void UseAll() { Use(big_); }
+  void UseWarmUp() { Use(small_); }
+
+ private:
+  CostlyEntry* Plugin(int n) {
+    entries_.push_back(std::make_unique<CostlyEntry>(L"浏览器插件 " + std::to_wstring(n)));
+    CostlyEntry* entry = entries_.back().get();
+    entry->props.Set(L"Sort", L"工具栏");
+    entry->props.Set(L"LegacyScore", std::to_wstring(n % 200 - 100));
+    entry->props.Set(L"IsVotable", L"1");
+    entry->props.Set(L"Company", L"某某网络科技有限公司 " + std::to_wstring(n % 500) + L"|Some Network Co.");
+    entry->props.Set(L"Description", L"在浏览器中添加工具条并修改默认搜索引擎。");
+    entry->props.Set(L"LegacyID", std::to_wstring(1000 + n));
+    entry->props.Set(L"CleanType", n % 5 == 0 ? L"5" : L"2");
+    return entry;
+  }
+  void Use(const std::vector<std::unique_ptr<fake::Type>>& types) {
+    engine_.control.types.clear();
+    for (const auto& t : types) engine_.control.types.push_back(t.get());
+  }
+
+  fake::Engine engine_;
+  std::vector<std::unique_ptr<CostlyEntry>> entries_;
+  std::vector<std::unique_ptr<fake::Type>> big_, small_;
+  enginetest::FakeSorvaneBinding binding_;
+};
+
+class NullScanCallback : public IBrambixScanCallback {
+ public:
+  void OnProgress(const ScanProgress*) override {}
+  void OnItem(const PluginItem*) override {}
+  void OnFinished(const ScanSummary*) override {}
+};
+
+// Bytes in use on every heap of the process.
+double HeapBytes() {
+  std::vector<HANDLE> heaps(::GetProcessHeaps(0, nullptr) + 16);
+  heaps.resize(::GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+  double total = 0;
+  for (HANDLE heap : heaps) {
+    if (!::HeapLock(heap)) continue;
+    PROCESS_HEAP_ENTRY entry{};
+    while (::HeapWalk(heap, &entry))
+      if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+    ::HeapUnlock(heap);
+  }
+  return total;
+}
+
+// One bare cross-thread SendMessage round trip to a plain window of this thread, while this thread
+// runs the host's loop as it does during a scan.
+double HopMs() {
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  std::atomic<bool> done{false};
+  double start = 0, end = 0;
+  std::thread sender([&] {
+    for (int i = 0; i < 100; ++i) ::SendMessageW(target, WM_NULL, 0, 0);  // warm up
+    start = NowMs();
+    for (int i = 0; i < kHops; ++i) ::SendMessageW(target, WM_NULL, 0, 0);
+    end = NowMs();
+    done = true;
+  });
+  PumpUntil([&] { return done.load(); }, 60000);
+  sender.join();
+  ::DestroyWindow(target);
+  return (end - start) / kHops;
+}
+
+// From the scan command to the final status, through the page; the probe, when asked for, sends
+// the page window a message again and again and keeps the longest wait for its answer.
+double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
+  std::atomic<bool> probing{longestUnansweredMs != nullptr};
+  double longest = 0;
+  std::thread probe;
+  if (probing)
+    probe = std::thread([&] {
+      while (probing) {
+        const double sent = NowMs();
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(page.page(), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+        longest = std::max(longest, NowMs() - sent);
+        ::Sleep(1);
+      }
+    });
+  const double start = NowMs();
+  page.Click(Shown(page.Item(kStart)) ? kStart : kScan);
+  const bool finished = PumpUntil([&] { return page.Title().rfind(kFinished, 0) == 0; }, 600000);
+  const double ms = NowMs() - start;
+  probing = false;
+  // The probe may be waiting for an answer of this thread.
+  if (probe.joinable()) {
+    std::atomic<bool> joined{false};
+    std::thread joiner([&] {
+      probe.join();
+      joined = true;
+    });
+    PumpUntil([&] { return joined.load(); }, 120000);
+    joiner.join();
+  }
+  if (longestUnansweredMs) *longestUnansweredMs = longest;
+  return finished ? ms : -1;
+}
+
+double FacadeScanMs() {
+  IBrambix* facade = nullptr;
+  if (FAILED(CreateBrambix(&facade))) return -1;
+  ModulePaths paths{};
+  for (auto& folder : paths.folder) engine::CopyToField(folder, ExeFolder().c_str());
+  std::vector<double> times;
+  if (facade->Init(&paths) == S_OK) {
+    NullScanCallback callback;
+    for (int i = 0; i < kFacadeRuns; ++i) {
+      const double start = NowMs();
+      facade->Scan(&callback);
+      times.push_back(NowMs() - start);
+    }
+  }
+  facade->Release();
+  return times.empty() ? -1 : Median(times);
+}
+
+int ListedRows(const HostedPage& page) {
+  int rows = 0;
+  for (const Row& r : Rows(page.Item(kList)))
+    if (r.text[4] == L"信任") ++rows;
+  return rows;
+}
+
+int Measure() {
+  BenchEngine engine;
+  if (!engine.ok()) {
+    std::fprintf(stderr, "the fake detection engine could not be bound\n");
+    return 1;
+  }
+  HostedPage page;
+  if (!page.Create()) {
+    std::fprintf(stderr, "no page\n");
+    return 1;
+  }
+  page.Activate();
+  if (Environment(L"BRAMBIX_PAGE_BENCH_SHOWN").empty()) ::ShowWindow(page.parent(), SW_HIDE);
+
+  // A first small scan brings the results view, the fonts, pictures and every lazy start; what the
+  // heap holds after it is the baseline of the memory per row.
+  engine.UseWarmUp();
+  if (PageScanMs(page) < 0) {
+    std::fprintf(stderr, "the warm-up scan did not finish: %s\n", Utf8(page.Title()).c_str());
+    return 1;
+  }
+  Pump(700);
+  const int warmRows = ListedRows(page);
+  const double before = HeapBytes();
+
+  engine.UseAll();
+  std::vector<double> times;
+  double bytesPerRow = 0;
+  int rows = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const double ms = PageScanMs(page);
+    if (ms < 0) {
+      std::fprintf(stderr, "a page scan did not finish: %s\n", Utf8(page.Title()).c_str());
+      return 1;
+    }
+    times.push_back(ms);
+    std::fprintf(stderr, "page scan %d: %.0f ms\n", i, ms);
+    if (i == 0) {
+      Pump(700);
+      rows = ListedRows(page);
+      bytesPerRow = (HeapBytes() - before) / std::max(1, rows - warmRows);
+    }
+  }
+  double longestUnanswered = 0;
+  PageScanMs(page, &longestUnanswered);
+  Pump(700);
+
+  const double pageMs = Median(times);
+  const double facadeMs = FacadeScanMs();
+  const double hopMs = HopMs();
+  if (facadeMs <= 0 || hopMs <= 0) {
+    std::fprintf(stderr, "the bare facade scan or the hop could not be measured\n");
+    return 1;
+  }
+  SYSTEM_INFO system{};
+  ::GetSystemInfo(&system);
+  std::printf("page_scan_ms: %.1f ms\n", pageMs);
+  std::printf("page_facade_scan_ms: %.1f ms\n", facadeMs);
+  std::printf("page_hop_ms: %.4f ms\n", hopMs);
+  std::printf("page_rows: %d rows\n", rows);
+  std::printf("page_overhead_hops: %.2f hops\n", (pageMs - facadeMs) / kPlugins / hopMs);
+  std::printf("page_scan_ratio: %.2f ratio\n", pageMs / facadeMs);
+  std::printf("page_max_unanswered_ms: %.1f ms\n", longestUnanswered);
+  std::printf("page_bytes_per_row: %.0f bytes\n", bytesPerRow);
+  std::printf("page_cores: %lu cores\n", static_cast<unsigned long>(system.dwNumberOfProcessors));
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (IsScenarioChild()) return Measure();
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: page_bench.exe <suite folder>\n");
+    return 2;
+  }
+  LayoutSpec spec;
+  spec.suite = argv[1];
+  spec.engine = Engine::kFake;
+  SuiteLayout layout(spec);
+  if (!layout.ok()) {
+    std::fprintf(stderr, "no bench suite: %s\n", layout.error().c_str());
+    return 1;
+  }
+  const ChildRun run = RunHost(layout, L"", 15 * 60 * 1000);
+  std::fputs(run.output.c_str(), stdout);
+  std::fflush(stdout);
+  return run.ended && run.exitCode == 0 ? 0 : 1;
+}
