@@ -15,40 +15,15 @@
 #include <vector>
 
 #include "contracts/PageEntry.h"
+#include "tests/page/PageHarness.h"
 
 namespace {
 
-std::wstring SuiteDir() {
-  wchar_t path[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path);
-  return s.substr(0, s.find_last_of(L'\\'));
-}
-
-struct Exports {
-  CreateBrambixPageEntryFn create = nullptr;
-  FilterDllMsgFn filter = nullptr;
-};
-
-Exports LoadPage() {
-  HMODULE m = ::LoadLibraryW((SuiteDir() + L"\\Brambix\\Brambix.dll").c_str());
-  Exports e;
-  e.create = reinterpret_cast<CreateBrambixPageEntryFn>(reinterpret_cast<void*>(::GetProcAddress(m, "CreateBrambixPageEntry")));
-  e.filter = reinterpret_cast<FilterDllMsgFn>(reinterpret_cast<void*>(::GetProcAddress(m, "FilterDllMsg")));
-  return e;
-}
-
-class Host : public IPageHost {
- public:
-  int __stdcall Subscribe(const wchar_t*, ICmdHandler*) override { return 0; }
-  int __stdcall Unsubscribe(const wchar_t*, ICmdHandler*) override { return 0; }
-};
-
-std::wstring TextOf(HWND w) {
-  wchar_t buffer[2048] = {};
-  ::GetWindowTextW(w, buffer, 2048);
-  return buffer;
-}
+using pagetest::ExeFolder;
+using pagetest::Page;
+using pagetest::PumpUntil;
+using pagetest::TestHost;
+using pagetest::TextOf;
 
 // Answers the modal dialogs of this process from another thread, the way a user would: each
 // dialog seen is recorded with its caption and text, and its answer comes from `choose`.
@@ -120,6 +95,10 @@ std::wstring WriteScenario() {
   std::wstring folder = std::wstring(temp) + L"brambix-page-clean-" + std::to_wstring(::GetCurrentProcessId());
   ::CreateDirectoryW(folder.c_str(), nullptr);
   std::wstring data = folder + L"\\plugins.txt";
+  // The engine keeps what it cleaned and trusted beside its data: a folder left by an earlier run
+  // of the same process id must not hand that on.
+  ::DeleteFileW((data + L".state").c_str());
+  ::DeleteFileW((data + L".log").c_str());
   std::ofstream(data.c_str(), std::ios::binary) << kPlugins;
   return data;
 }
@@ -137,43 +116,27 @@ std::wstring ReadUtf16(const std::wstring& path) {
 TEST(PageClean, TickedPluginsAreCleanedOrTrustedAndTheLogIsWritten) {
   const std::wstring data = WriteScenario();
   ::SetEnvironmentVariableW(L"SORVANE_DATA", data.c_str());
-  const std::wstring log = SuiteDir() + L"\\plug.log";
+  const std::wstring log = ExeFolder() + L"\\plug.log";
   const size_t logBefore = ReadUtf16(log).size();
 
-  Exports page = LoadPage();
-  ASSERT_NE(page.create, nullptr);
+  ASSERT_NE(Page().create, nullptr);
   HWND parent = ::CreateWindowExW(0, L"STATIC", L"host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 900, 640,
                                   nullptr, nullptr, nullptr, nullptr);
-  Host host;
-  IPageEntry* entry = page.create(parent, &host);
+  TestHost host;
+  IPageEntry* entry = Page().create(parent, &host);
   ASSERT_NE(entry, nullptr);
   HWND w = entry->GetWindow();
   ::MoveWindow(w, 0, 0, 900, 640, TRUE);
   ::ShowWindow(w, SW_SHOW);
   entry->Activate(0, 0);
 
-  auto pump = [&](const std::function<bool()>& done, DWORD ms) {
-    DWORD start = ::GetTickCount();
-    while (!done()) {
-      if (::GetTickCount() - start > ms) return false;
-      MSG msg;
-      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (!page.filter(&msg)) {
-          ::TranslateMessage(&msg);
-          ::DispatchMessageW(&msg);
-        }
-      }
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-    return true;
-  };
-  pump([] { return false; }, 300);
+  PumpUntil(nullptr, 300);
 
   HWND list = ::GetDlgItem(w, 2003);
   HWND scan = ::GetDlgItem(w, 2007);
   HWND title = ::GetDlgItem(w, 2001);
   ::SendMessageW(w, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), 0);
-  ASSERT_TRUE(pump([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, 30000));
   // Two bad-rated rows under their heading, ticked; the cleanable one under its own, unticked.
   ASSERT_EQ(ListView_GetItemCount(list), 5);
   EXPECT_TRUE(ListView_GetCheckState(list, 1));
@@ -186,8 +149,8 @@ TEST(PageClean, TickedPluginsAreCleanedOrTrustedAndTheLogIsWritten) {
       return s.text.find(L"确认文本") != std::wstring::npos ? 50 : IDCANCEL;
     });
     ::SendMessageW(w, WM_COMMAND, MAKEWPARAM(2005, BN_CLICKED), 0);
-    EXPECT_TRUE(pump([&] { return ::IsWindowVisible(scan) && ListView_GetItemCount(list) == 2; }, 30000));
-    pump([] { return false; }, 200);
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(scan) && ListView_GetItemCount(list) == 2; }, 30000));
+    PumpUntil(nullptr, 200);
     std::vector<DialogResponder::Seen> seen = user.seen();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_NE(seen[0].text.find(L"资源管理器"), std::wstring::npos);  // text 40022
