@@ -39,8 +39,9 @@ const Exports& Page() {
   return e;
 }
 
-int TestHost::Subscribe(const wchar_t* name, ICmdHandler*) {
+int TestHost::Subscribe(const wchar_t* name, ICmdHandler* handler) {
   subscribed.push_back(name);
+  handlers.push_back(handler);
   return 0;
 }
 

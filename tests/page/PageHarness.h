@@ -57,6 +57,7 @@ class TestHost : public IPageHost {
   int CONTRACT_CALL Subscribe(const wchar_t* name, ICmdHandler* handler) override;
   int CONTRACT_CALL Unsubscribe(const wchar_t* name, ICmdHandler* handler) override;
   std::vector<std::wstring> subscribed, unsubscribed;
+  std::vector<ICmdHandler*> handlers;  // as subscribed
 };
 
 // The host's message loop: each message goes to FilterDllMsg first and is translated and

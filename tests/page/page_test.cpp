@@ -10,76 +10,14 @@
 #include <vector>
 
 #include "contracts/PageEntry.h"
+#include "tests/page/PageHarness.h"
 
 namespace {
 
-struct Exports {
-  HMODULE module = nullptr;
-  CreateBrambixPageEntryFn create = nullptr;
-  IsSupportedFn isSupported = nullptr;
-  FilterDllMsgFn filter = nullptr;
-  ProcessDllIdleFn idle = nullptr;
-};
-
-std::wstring SuiteDir() {
-  wchar_t path[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring s(path);
-  return s.substr(0, s.find_last_of(L'\\'));
-}
-
-const Exports& Page() {
-  static Exports e = [] {
-    Exports x;
-    x.module = ::LoadLibraryW((SuiteDir() + L"\\Brambix\\Brambix.dll").c_str());
-    auto get = [&](const char* name) { return reinterpret_cast<void*>(::GetProcAddress(x.module, name)); };
-    x.create = reinterpret_cast<CreateBrambixPageEntryFn>(get("CreateBrambixPageEntry"));
-    x.isSupported = reinterpret_cast<IsSupportedFn>(get("IsSupported"));
-    x.filter = reinterpret_cast<FilterDllMsgFn>(get("FilterDllMsg"));
-    x.idle = reinterpret_cast<ProcessDllIdleFn>(get("ProcessDllIdle"));
-    return x;
-  }();
-  return e;
-}
-
-class TestHost : public IPageHost {
- public:
-  std::vector<std::wstring> subscribed, unsubscribed;
-  int __stdcall Subscribe(const wchar_t* name, ICmdHandler* handler) override {
-    subscribed.push_back(name);
-    handlers.push_back(handler);
-    return 0;
-  }
-  int __stdcall Unsubscribe(const wchar_t* name, ICmdHandler*) override {
-    unsubscribed.push_back(name);
-    return 0;
-  }
-  std::vector<ICmdHandler*> handlers;
-};
-
-// The host's message loop for a bounded time, or until `done` says so.
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-  DWORD start = ::GetTickCount();
-  for (;;) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (!Page().filter(&msg)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
-    }
-    Page().idle();
-    if (done && done()) return true;
-    if (::GetTickCount() - start > milliseconds) return done ? done() : true;
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-  }
-}
-
-std::wstring TextOf(HWND w) {
-  wchar_t buffer[1024] = {};
-  ::GetWindowTextW(w, buffer, 1024);
-  return buffer;
-}
+using pagetest::Page;
+using pagetest::PumpUntil;
+using pagetest::TestHost;
+using pagetest::TextOf;
 
 HWND MakeParent() {
   return ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
