@@ -195,9 +195,18 @@ double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
         ::Sleep(1);
       }
     });
+  // Reading the title costs window-server round trips of its own: it is looked at every 10 ms
+  // rather than after every message the page answers.
+  double lastLook = 0;
+  const auto finalStatusShown = [&] {
+    const double now = NowMs();
+    if (now - lastLook < 10) return false;
+    lastLook = now;
+    return page.Title().rfind(kFinished, 0) == 0;
+  };
   const double start = NowMs();
   page.Click(Shown(page.Item(kStart)) ? kStart : kScan);
-  const bool finished = PumpUntil([&] { return page.Title().rfind(kFinished, 0) == 0; }, 600000);
+  const bool finished = PumpUntil(finalStatusShown, 600000);
   const double ms = NowMs() - start;
   probing = false;
   // The probe may be waiting for an answer of this thread.

@@ -182,6 +182,10 @@ void CDlgBrambix::OnTimer(UINT_PTR id) {
     WatchScanEnd();
     return;
   }
+  if (id == kListRefreshTimer) {
+    ReleaseListRedraw();
+    return;
+  }
   ::KillTimer(Hwnd(), kEngineStartTimer);
   adapter_.Init();
   adapter_.LoadTrusted(&trusted_);
@@ -296,7 +300,7 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       return true;
     case kMsgRunOnPageThread:
       (*reinterpret_cast<const std::function<void()>*>(l))();
-      result = 1;
+      result = 0;
       return true;
     case kMsgShowStatus:
       // The record is a pointer into this process: only the page's own thread may pass one.

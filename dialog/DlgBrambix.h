@@ -126,6 +126,12 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   LRESULT ShowHeldBack();
   void SetRowTexts(int row, const PluginItem& item);
   void ScanItemOnPageThread(const PluginItem& item);
+  // Under Wine every change of a list whose redraw is on costs several window-server round trips
+  // (invalidating the row, laying out the header), so while a scan adds rows the list's redraw is
+  // held off and the list is repainted as a whole at the refresh pace and when the scan's status
+  // changes.
+  void HoldListRedraw();
+  void ReleaseListRedraw();
   // Clean flow (CleanFlow.cpp).
   void ShowNonAdministratorNotice();
   void OnCleanButton();
@@ -204,6 +210,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   fw::Bitmap statusBitmap_;  // the prompt picture the status picture shows now
   bool scanFinishedSeen_ = false;
   bool cancelRequested_ = false;
+  bool listHeld_ = false;  // the list's redraw is off until the next refresh
 };
 
 }  // namespace page

@@ -8,5 +8,8 @@ namespace page {
 constexpr UINT_PTR kEngineStartTimer = 0;  // the lazy engine start
 constexpr UINT_PTR kScanWatchTimer = 0x5CA7;
 constexpr UINT kScanWatchMilliseconds = 100;
+// While a scan adds rows, the list is repainted as a whole at most this often.
+constexpr UINT_PTR kListRefreshTimer = 0x5CA8;
+constexpr UINT kListRefreshMilliseconds = 100;
 
 }  // namespace page

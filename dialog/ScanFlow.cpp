@@ -12,7 +12,15 @@ namespace page {
 bool CDlgBrambix::RunOnPageThread(const std::function<void()>& task) {
   HWND window = Hwnd();
   if (!window || !::IsWindow(window)) return false;
-  return ::SendMessageW(window, kMsgRunOnPageThread, 0, reinterpret_cast<LPARAM>(&task)) == 1;
+  // The task says itself that it ran: a dialog's nonzero answer costs a window-server round trip
+  // under Wine, on every find.
+  bool ran = false;
+  const std::function<void()> marked = [&] {
+    ran = true;
+    task();
+  };
+  ::SendMessageW(window, kMsgRunOnPageThread, 0, reinterpret_cast<LPARAM>(&marked));
+  return ran;
 }
 
 void CDlgBrambix::OnStartButton() {
@@ -85,9 +93,28 @@ void CDlgBrambix::ScanItemOnPageThread(const PluginItem& item) {
       ++scanCount_.bad;
     else
       ++scanCount_.other;
-    Send(kMsgAddFoundPlugin, 0, reinterpret_cast<LPARAM>(&item));
+    // Already on the page's thread: the row is made here rather than through a second message.
+    HoldListRedraw();
+    AddFoundPlugin(&item);
   }
   ++scanCount_.found;
+}
+
+void CDlgBrambix::HoldListRedraw() {
+  if (listHeld_) return;
+  list_.SetRedraw(false);
+  listHeld_ = true;
+  ::SetTimer(Hwnd(), kListRefreshTimer, kListRefreshMilliseconds, nullptr);
+}
+
+void CDlgBrambix::ReleaseListRedraw() {
+  if (!listHeld_) return;
+  listHeld_ = false;
+  ::KillTimer(Hwnd(), kListRefreshTimer);
+  list_.SetRedraw(true);
+  // Painted now: a paint that came while the redraw was off left the list blank, and the next find
+  // may hold it again before a queued paint would be served.
+  list_.RedrawNow();
 }
 
 void CDlgBrambix::OnFinished(const ScanSummary*) {

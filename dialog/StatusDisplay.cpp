@@ -249,6 +249,8 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
 }
 
 void CDlgBrambix::UpdateStatus(int kind, const void* record) {
+  // Whatever follows a scan's progress shows the list as it is.
+  if (kind != kStatusScanProgress) ReleaseListRedraw();
   switch (kind) {
     case kStatusReset:
     case kStatusResetAlias:
@@ -343,7 +345,10 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
   }
   // Every update, whatever its kind, replaces the pending repaint: the page is repainted once,
   // 500 ms after the last update.
-  pendingRepaint_ = std::make_unique<CDelayUpdate>(Hwnd());
+  if (pendingRepaint_)
+    pendingRepaint_->Postpone();
+  else
+    pendingRepaint_ = std::make_unique<CDelayUpdate>(Hwnd());
 }
 
 }  // namespace page

@@ -49,9 +49,21 @@ void FCTimerNotify::Stop() {
 int TimerClientCount() { return g_clients; }
 int RegisteredTimerCount() { return g_registry ? static_cast<int>(g_registry->clients.size()) : 0; }
 
-CDelayUpdate::CDelayUpdate(HWND target) : target_(target) { Start(500); }
+CDelayUpdate::CDelayUpdate(HWND target) : target_(target), due_(::GetTickCount64() + kDelayMilliseconds) {
+  Start(kDelayMilliseconds);
+}
+
+void CDelayUpdate::Postpone() {
+  due_ = ::GetTickCount64() + kDelayMilliseconds;
+  if (!TimerId()) Start(kDelayMilliseconds);
+}
 
 void CDelayUpdate::OnTimer() {
+  const ULONGLONG now = ::GetTickCount64();
+  if (now < due_) {
+    Start(static_cast<UINT>(due_ - now));
+    return;
+  }
   Stop();
   if (::IsWindow(target_)) ::InvalidateRect(target_, nullptr, TRUE);
 }

@@ -27,14 +27,20 @@ class FCTimerNotify {
 int TimerClientCount();
 int RegisteredTimerCount();
 
-// Repaints the target window once, 500 ms after construction.
+// Repaints the target window once, 500 ms after construction or after the last Postpone.
 class CDelayUpdate : public FCTimerNotify {
  public:
   explicit CDelayUpdate(HWND target);
+  // As if replaced by a new one. While its timer runs only the due time moves (a scan postpones
+  // the repaint at every find, and each timer call is a window-server round trip under Wine): the
+  // tick starts the timer again for the rest of the time.
+  void Postpone();
   void OnTimer() override;
 
  private:
+  static constexpr UINT kDelayMilliseconds = 500;
   HWND target_;
+  ULONGLONG due_;
 };
 
 }  // namespace page

@@ -126,7 +126,8 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM w, LPARAM l) {
   current_ = outer;
   if (!handled) return FALSE;
   if (ReturnsDirectly(message)) return static_cast<INT_PTR>(result);
-  ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
+  // Reading is local, writing is a window-server round trip under Wine: write only a change.
+  if (::GetWindowLongPtrW(hwnd_, DWLP_MSGRESULT) != result) ::SetWindowLongPtrW(hwnd_, DWLP_MSGRESULT, result);
   return TRUE;
 }
 

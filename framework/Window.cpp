@@ -1,7 +1,6 @@
 #include "framework/Window.h"
 
-#include <commctrl.h>
-
+#include <mutex>
 #include <unordered_map>
 
 #include "framework/Text.h"
@@ -9,12 +8,48 @@
 namespace fw {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 0xB4A3;
-
 // Windows whose messages an object of this module takes. UI thread only.
 std::unordered_map<HWND, CWnd*>& WindowMap() {
   static std::unordered_map<HWND, CWnd*> map;
   return map;
+}
+
+// The window procedures this module put in front of others. The hook is found in a table of the
+// process rather than in a window property: a property read is a round trip to the window server
+// under Wine, and a list view sends its header and its parent hundreds of messages per inserted row.
+// A hook whose object let go while another procedure was in front of it stays as a plain pass-on
+// (owner null) until the window is destroyed, so that the chain is never cut.
+struct Hook {
+  CWnd* owner;
+  WNDPROC previous;
+};
+
+class HookTable {
+ public:
+  bool Find(HWND window, Hook& hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = hooks_.find(window);
+    if (it == hooks_.end()) return false;
+    hook = it->second;
+    return true;
+  }
+  void Set(HWND window, const Hook& hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hooks_[window] = hook;
+  }
+  void Erase(HWND window) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    hooks_.erase(window);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<HWND, Hook> hooks_;
+};
+
+HookTable& Hooks() {
+  static HookTable table;
+  return table;
 }
 
 // Child window that a parent notification came from, or null.
@@ -65,8 +100,20 @@ void CWnd::UnregisterHandle() {
 
 bool CWnd::Subclass(HWND window) {
   if (!window || !::IsWindow(window) || subclassed_) return false;
-  if (!::SetWindowSubclass(window, &CWnd::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)))
-    return false;
+  // Only the window's own thread may replace its procedure.
+  if (::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId()) return false;
+  Hook existing{};
+  if (Hooks().Find(window, existing) && existing.owner) return false;
+  if (existing.previous) {
+    // A pass-on hook of an earlier object is still in the chain: take it over.
+    Hooks().Set(window, Hook{this, existing.previous});
+  } else {
+    ::SetLastError(0);
+    auto previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::HookProc)));
+    if (!previous) return false;
+    Hooks().Set(window, Hook{this, previous});
+  }
   subclassed_ = true;
   RegisterHandle(window);
   return true;
@@ -74,7 +121,16 @@ bool CWnd::Subclass(HWND window) {
 
 void CWnd::Unsubclass() {
   if (!subclassed_) return;
-  ::RemoveWindowSubclass(hwnd_, &CWnd::SubclassProc, kSubclassId);
+  Hook hook{};
+  if (Hooks().Find(hwnd_, hook)) {
+    const auto ours = reinterpret_cast<LONG_PTR>(&CWnd::HookProc);
+    if (::GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == ours) {
+      ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook.previous));
+      Hooks().Erase(hwnd_);
+    } else {
+      Hooks().Set(hwnd_, Hook{nullptr, hook.previous});
+    }
+  }
   UnregisterHandle();
   subclassed_ = false;
 }
@@ -145,23 +201,35 @@ bool CWnd::ReflectToChild(UINT message, WPARAM w, LPARAM l, HWND parent, LRESULT
 
 LRESULT CWnd::Default() {
   if (!current_) return 0;
-  return ::DefSubclassProc(hwnd_, current_->message, current_->w, current_->l);
+  Hook hook{};
+  if (!Hooks().Find(hwnd_, hook)) return ::DefWindowProcW(hwnd_, current_->message, current_->w, current_->l);
+  return ::CallWindowProcW(hook.previous, hwnd_, current_->message, current_->w, current_->l);
 }
 
-LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR,
-                                    DWORD_PTR selfData) {
-  auto* self = reinterpret_cast<CWnd*>(selfData);
-  CurrentMessage current{message, w, l};
-  const CurrentMessage* outer = self->current_;
-  self->current_ = &current;
+LRESULT CALLBACK CWnd::HookProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  Hook hook{};
+  if (!Hooks().Find(window, hook)) return ::DefWindowProcW(window, message, w, l);
+  CWnd* self = hook.owner;
   LRESULT result = 0;
-  bool handled = ReflectToChild(message, w, l, window, result) || self->OnMessage(message, w, l, result);
-  self->current_ = outer;
-  if (!handled) result = ::DefSubclassProc(window, message, w, l);
+  bool handled = false;
+  if (self) {
+    CurrentMessage current{message, w, l};
+    const CurrentMessage* outer = self->current_;
+    self->current_ = &current;
+    handled = ReflectToChild(message, w, l, window, result) || self->OnMessage(message, w, l, result);
+    self->current_ = outer;
+  }
+  if (!handled) result = ::CallWindowProcW(hook.previous, window, message, w, l);
   if (message == WM_NCDESTROY) {
-    self->Unsubclass();
-    self->hwnd_ = nullptr;
-    self->OnFinalDestroy();
+    // The handler may have let go of the window already; the hook itself ends with the window.
+    Hook now{};
+    if (Hooks().Find(window, now) && now.owner) {
+      CWnd* owner = now.owner;
+      owner->Unsubclass();
+      owner->hwnd_ = nullptr;
+      owner->OnFinalDestroy();
+    }
+    Hooks().Erase(window);
   }
   return result;
 }

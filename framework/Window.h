@@ -1,6 +1,6 @@
 #pragma once
 // The window base. A CWnd wraps a window handle without owning it; Subclass() routes the window's
-// messages to the object's OnMessage (through SetWindowSubclass, removed on WM_NCDESTROY). Derived
+// messages to the object's OnMessage (by putting its own window procedure in front, removed on WM_NCDESTROY). Derived
 // classes answer the messages they care about in OnMessage, each with one named handler, and leave
 // the rest to the default processing.
 //
@@ -66,6 +66,7 @@ class CWnd {
   // The window's rectangle in its parent's client coordinates.
   RECT RectInParent() const;
   void Invalidate(bool erase = true) const { ::InvalidateRect(hwnd_, nullptr, erase ? TRUE : FALSE); }
+  void SetRedraw(bool redraw) const { Send(WM_SETREDRAW, redraw ? TRUE : FALSE); }
   void RedrawNow() const;
   LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0) const { return ::SendMessageW(hwnd_, message, w, l); }
   bool Post(UINT message, WPARAM w = 0, LPARAM l = 0) const { return ::PostMessageW(hwnd_, message, w, l) != FALSE; }
@@ -103,8 +104,7 @@ class CWnd {
   friend class CDialog;
 
  private:
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id,
-                                       DWORD_PTR self);
+  static LRESULT CALLBACK HookProc(HWND window, UINT message, WPARAM w, LPARAM l);
   bool subclassed_ = false;
 };
 
