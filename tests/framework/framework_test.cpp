@@ -1,9 +1,11 @@
 // The window framework under Wine: dialogs from templates, member binding, subclassing and
 // notification reflection, pre-translation, the pumping wait and the RAII owners.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "framework/App.h"
@@ -117,6 +119,78 @@ TEST(Framework, DialogFromTemplateBindsAndDispatches) {
   dialog.DestroyWindow();
   EXPECT_EQ(dialog.Hwnd(), nullptr);
   EXPECT_FALSE(dialog.list.IsSubclassed());
+}
+
+// An object that counts the pings its window gets and answers them with its tag.
+class PingCounter : public fw::CWnd {
+ public:
+  explicit PingCounter(int tag) : tag_(tag) {}
+  int pings = 0;
+  bool destroyed = false;
+
+ protected:
+  bool OnMessage(UINT message, WPARAM, LPARAM, LRESULT& result) override {
+    if (message != kPing) return false;
+    ++pings;
+    result = Default() + tag_;
+    return true;
+  }
+  void OnFinalDestroy() override { destroyed = true; }
+
+ private:
+  int tag_;
+};
+
+LRESULT CALLBACK OuterProc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR calls) {
+  if (message == kPing) ++*reinterpret_cast<int*>(calls);
+  return ::DefSubclassProc(window, message, w, l);
+}
+
+// Letting go of a window while another procedure was put in front of the object's keeps the chain
+// whole: the outer procedure and the window's own still get every message, and a later object
+// takes the place over.
+TEST(Framework, SubclassKeepsTheChainWhenLetGoUnderAnother) {
+  fw::Window parent = MakeParent();
+  HWND edit = ::CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.get(), nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  const LONG_PTR own = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+  auto first = std::make_unique<PingCounter>(100);
+  ASSERT_TRUE(first->Subclass(edit));
+  PingCounter intruder(1);
+  EXPECT_FALSE(intruder.Subclass(edit));  // one object per window
+  int outerCalls = 0;
+  ASSERT_TRUE(::SetWindowSubclass(edit, &OuterProc, 1, reinterpret_cast<DWORD_PTR>(&outerCalls)));
+  EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 100);
+  EXPECT_EQ(first->pings, 1);
+
+  first.reset();  // lets go while the outer procedure is in front
+  EXPECT_EQ(fw::CWnd::FromHandle(edit), nullptr);
+  EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 0);
+  EXPECT_EQ(outerCalls, 2);
+  EXPECT_EQ(::SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 4);  // the edit's own procedure still answers
+
+  PingCounter second(5);
+  ASSERT_TRUE(second.Subclass(edit));
+  EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 5);
+  EXPECT_EQ(outerCalls, 3);
+  second.Unsubclass();
+  ASSERT_TRUE(::RemoveWindowSubclass(edit, &OuterProc, 1));
+
+  // In front again once the outer procedure left, an object that lets go puts the window's own
+  // procedure back.
+  PingCounter third(7);
+  ASSERT_TRUE(third.Subclass(edit));
+  EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 7);
+  third.Unsubclass();
+  EXPECT_EQ(::GetWindowLongPtrW(edit, GWLP_WNDPROC), own);
+
+  PingCounter last(9);
+  ASSERT_TRUE(last.Subclass(edit));
+  ::DestroyWindow(edit);
+  EXPECT_TRUE(last.destroyed);
+  EXPECT_EQ(last.Hwnd(), nullptr);
+  EXPECT_FALSE(last.IsSubclassed());
 }
 
 TEST(Framework, PreTranslationWalksFromChildToDialog) {

@@ -281,6 +281,7 @@ std::vector<Scenario> Scenarios() {
       {"HostExamination", Fake()},
       {"ProgressThrottle", Fake()},
       {"StatusKindsOutsideTheScan", pictureless},
+      {"RowsDrawnWhileTheScanPauses", Fake()},
       {"ReleaseWhileStalled", Fake()},
       {"ReleaseWhileDelivering", Fake()},
       {"NoDetectionEngine", noEngine},
@@ -905,22 +906,67 @@ TEST(InPage, StatusKindsOutsideTheScan) {
   EXPECT_NE(PictureOf(page.Item(kStatusPicture)), nullptr);
   EXPECT_TRUE(Shown(page.Item(kStatusPicture)));
 
-  // Kind 15 changes nothing but still brings the page's one repaint, 500 ms later.
+  // Kind 15 changes nothing but still brings the page's one repaint, 500 ms after the last update:
+  // a second update 300 ms after the first moves it.
   Pump(800);  // the repaint of the last update has come
   const Look before = LookOf(page);
   PaintRecorder paints(page.page());
   ::ValidateRect(page.page(), nullptr);
+  const DWORD first = ::GetTickCount();
+  page.ShowStatus(15, nullptr);
+  Pump(300);
   const DWORD sent = ::GetTickCount();
   page.ShowStatus(15, nullptr);
   Pump(1200);
   EXPECT_TRUE(LookOf(page) == before);
   int early = 0, onTime = 0;
   for (DWORD t : paints.paints) {
-    if (t - sent < 400) ++early;
+    if (t - first < sent - first + 400) ++early;
     if (t - sent >= 400 && t - sent < 1000) ++onTime;
   }
   EXPECT_EQ(early, 0);
   EXPECT_GE(onTime, 1);
+}
+
+// The rows the list draws when it is made to paint now; none while its redraw is off.
+int RowsDrawnNow(HWND page, HWND list) {
+  struct Count {
+    HWND list;
+    int rows = 0;
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+      auto* count = reinterpret_cast<Count*>(data);
+      if (message == WM_DRAWITEM && reinterpret_cast<const DRAWITEMSTRUCT*>(l)->hwndItem == count->list) ++count->rows;
+      return ::DefSubclassProc(window, message, w, l);
+    }
+  } count{list};
+  ::SetWindowSubclass(page, &Count::Proc, 0xD4A7, reinterpret_cast<DWORD_PTR>(&count));
+  ::RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  ::RemoveWindowSubclass(page, &Count::Proc, 0xD4A7);
+  return count.rows;
+}
+
+// The rows found before a pause of the scan are drawn during the pause, and the list draws again
+// when the scan has ended.
+TEST(InPage, RowsDrawnWhileTheScanPauses) {
+  FakeEngine fake;
+  ASSERT_TRUE(fake.ok());
+  fake::Type* toolbars = fake.engine.AddType(L"浏览器工具栏");
+  fake.Plugin(toolbars, L"可清理插件甲", 2);
+  fake.Plugin(toolbars, L"差评插件乙", 5);
+  Stall stall;
+  ScriptedType stalling(L"开机启动项", stall.Script());
+  fake.Add(&stalling);
+
+  HostedPage page;
+  StartPage(page);
+  HWND list = page.Item(kList);
+  page.Click(kStart);
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_EQ(ListView_GetItemCount(list), 4);  // two headings, two plug-ins
+  EXPECT_TRUE(PumpUntil([&] { return RowsDrawnNow(page.page(), list) == 4; }, 2000));
+  page.Click(kCancel);
+  ASSERT_EQ(page.Title(), CancelledWithBad(2, 1));
+  EXPECT_EQ(RowsDrawnNow(page.page(), list), 4);
 }
 
 // Release while the scan thread is held in the engine: no crash, no deadlock, no thread left.
