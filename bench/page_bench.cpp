@@ -49,10 +49,10 @@ const int kPluginsPerType = [] {
 }();
 const int kPlugins = kTypes * kPluginsPerType;
 constexpr int kWarmUpPlugins = 100;
-// BRAMBIX_PAGE_BENCH_RUNS: timed scans through the page (1); the facade's scan is timed 3 times.
+// BRAMBIX_PAGE_BENCH_RUNS: timed scans through the page (3); the facade's scan is timed 3 times.
 const int kRuns = [] {
   const int n = _wtoi(Environment(L"BRAMBIX_PAGE_BENCH_RUNS").c_str());
-  return n > 0 ? n : 1;
+  return n > 0 ? n : 3;
 }();
 constexpr int kFacadeRuns = 3;
 constexpr int kHops = 2000;
@@ -273,6 +273,10 @@ int Measure() {
   const int warmRows = ListedRows(page);
   const double before = HeapBytes();
 
+  // A cross-thread round trip costs what the machine's scheduling makes of it at that moment (it
+  // varies by a factor of three between runs here), so it is measured before, between and after
+  // the scans and the median is the unit.
+  std::vector<double> hops{HopMs()};
   engine.UseAll();
   std::vector<double> times;
   double bytesPerRow = 0;
@@ -284,7 +288,8 @@ int Measure() {
       return 1;
     }
     times.push_back(ms);
-    std::fprintf(stderr, "page scan %d: %.0f ms\n", i, ms);
+    hops.push_back(HopMs());
+    std::fprintf(stderr, "page scan %d: %.0f ms, hop %.3f ms\n", i, ms, hops.back());
     if (i == 0) {
       Pump(700);
       rows = ListedRows(page);
@@ -297,7 +302,8 @@ int Measure() {
 
   const double pageMs = Median(times);
   const double facadeMs = FacadeScanMs();
-  const double hopMs = HopMs();
+  hops.push_back(HopMs());
+  const double hopMs = Median(hops);
   if (facadeMs <= 0 || hopMs <= 0) {
     std::fprintf(stderr, "the bare facade scan or the hop could not be measured\n");
     return 1;

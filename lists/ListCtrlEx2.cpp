@@ -132,7 +132,9 @@ int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstrin
   for (; p < end; ++p) {
     const ListRowRecord* r = RecordOfRow(p);
     if (!r || !r->entry) continue;
-    if (r->sortKey == sortKey && engine::LegacyIdOf(r->entry) < kUnratedLegacyId) continue;
+    // The legacy id kept in the record: reading it from the engine for every row of equal key made
+    // each insertion cost a property read per row of its group.
+    if (r->sortKey == sortKey && r->legacyId < kUnratedLegacyId) continue;
     return p;
   }
   return end;
@@ -150,6 +152,7 @@ int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float 
   record.kind = kind;
   record.sortKey = sortKey;
   record.entry = entry;
+  record.legacyId = entry ? engine::LegacyIdOf(entry) : 0;
   record.count = 1;
   record.name = name;
   records_[key] = record;

@@ -25,6 +25,7 @@ struct ListRowRecord {
   int kind = kKindNone;
   float sortKey = 0.0f;             // position key inside the group
   IAntiPluginEntry* entry = nullptr;  // borrowed; null for heading rows
+  int legacyId = 0;                 // plug-in rows: the entry's, read once when the row is made
   int count = 0;                    // headings: 1 + rows counted in the group; plug-in rows: 1
   std::wstring name;                // plug-in rows: the grouping name (the company)
 };
