@@ -14,10 +14,12 @@
 // its engine once per process, so the program copies the built suite and itself into a temporary
 // folder, with the engine tests' fake Sorvane.dll, and runs the measurement there as the host.
 //
-// The host window is hidden once the page is created and activated: under Wine without a window
-// manager a list view on screen resizes its header and redraws its scroll bar at every inserted row
-// (about 30 ms a row here), which the system's list view does not do and which would drown what the
-// page itself costs. BRAMBIX_PAGE_BENCH_SHOWN=1 keeps the window on screen all the same.
+// The host window is hidden once the page is created and activated: the page repaints the list
+// whole up to ten times a second while rows come in, and under Wine one paint of a screen of rows
+// costs about 40 ms (list_paint_ms_screen), which the system's list view does in a fraction of a
+// millisecond and which would drown what the page itself costs. BRAMBIX_PAGE_BENCH_SHOWN=1 keeps
+// the window on screen all the same (1,000 plug-ins: about 3.3 ms a find on screen here, the
+// longest unanswered time then being one such paint).
 // Usage: page_bench.exe <suite folder>
 #include <windows.h>
 #include <commctrl.h>
