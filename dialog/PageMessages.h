@@ -3,6 +3,8 @@
 // agree on.
 #include <windows.h>
 
+#include "dialogs/DialogMessages.h"
+
 namespace page {
 
 // From the grouped list (wParam = row, lParam 0).
@@ -14,7 +16,7 @@ constexpr UINT kMsgMayToggleDetails = 4044;  // answer 0 while busy
 // A found plug-in to add (lParam = const PluginItem*), from the scan callback and from 4026.
 constexpr UINT kMsgAddFoundPlugin = 4025;
 // A plug-in the trusted dialog untrusted (lParam = const PluginItem*).
-constexpr UINT kMsgPluginUntrusted = 4026;
+constexpr UINT kMsgPluginUntrusted = dialogs::kMsgPluginUntrusted;
 // The host's examination scan started / ended.
 constexpr UINT kMsgExaminationStarted = 4029;
 constexpr UINT kMsgExaminationFinished = 4030;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "dialog/PageMessages.h"
 #include "dialogs/DialogLook.h"
 #include "framework/Text.h"
 #include "lists/ListMessages.h"
@@ -138,7 +137,7 @@ void CDlgPluginTrusted::RemoveTrustOfRow(int row) {
   // The page gets the plug-in with what its last scan knew of it, when the scan found it.
   if (const PluginItem* scanned = FindScanned(copy)) copy = *scanned;
   if (::IsWindow(notify_)) {
-    ::SendMessageW(notify_, page::kMsgPluginUntrusted, 0, reinterpret_cast<LPARAM>(&copy));
+    ::SendMessageW(notify_, kMsgPluginUntrusted, 0, reinterpret_cast<LPARAM>(&copy));
     ++untrusted_;
   }
   ShowCount();

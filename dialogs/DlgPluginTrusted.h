@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dialogs/DialogMessages.h"
 #include "dialogs/SwallowedKeys.h"
 #include "engine/PluginItem.h"
 #include "framework/Controls.h"
