@@ -187,6 +187,24 @@ struct Stall {
   }
 };
 
+// The fake engine with a first type of plug-ins (title, clean type) and a second type that holds
+// the scan until the page cancels it.
+struct StallingEngine {
+  explicit StallingEngine(std::initializer_list<std::pair<const wchar_t*, int>> plugins, int stalls = 1000)
+      : stalling(L"开机启动项", stall.Script()) {
+    stall.stalls = stalls;
+    toolbars = fake.engine.AddType(L"浏览器工具栏");
+    for (const auto& [title, cleanType] : plugins) fake.Plugin(toolbars, title, cleanType);
+    fake.Add(&stalling);
+  }
+  bool ok() const { return fake.ok(); }
+
+  FakeEngine fake;
+  Stall stall;
+  ScriptedType stalling;
+  fake::Type* toolbars = nullptr;
+};
+
 // ---- Data files of the stand-in engine (format: suite/sorvane/README.md).
 
 const char kNothingData[] = R"(
@@ -620,15 +638,9 @@ TEST(InPage, CustomisationFileHidesTheReportLink) {
 // Cancel with finds, with bad-rated finds and without finds; cancel while idle; the exit question
 // while a scan runs.
 TEST(InPage, CancelWithAndWithoutFinds) {
-  FakeEngine fake;
-  ASSERT_TRUE(fake.ok());
-  fake::Type* toolbars = fake.engine.AddType(L"浏览器工具栏");
-  fake.Plugin(toolbars, L"可清理插件甲", 2);
-  fake.Plugin(toolbars, L"建议保留插件", 1);
-  fake.Plugin(toolbars, L"可清理插件乙", 2);
-  Stall stall;
-  ScriptedType stalling(L"开机启动项", stall.Script());
-  fake.Add(&stalling);
+  StallingEngine engine({{L"可清理插件甲", 2}, {L"建议保留插件", 1}, {L"可清理插件乙", 2}});
+  ASSERT_TRUE(engine.ok());
+  Stall& stall = engine.stall;
 
   HostedPage page;
   StartPage(page);
@@ -667,7 +679,7 @@ TEST(InPage, CancelWithAndWithoutFinds) {
   Pump(200);
   EXPECT_TRUE(LookOf(page) == idle);
 
-  fake.Plugin(toolbars, L"差评插件", 5);
+  engine.fake.Plugin(engine.toolbars, L"差评插件", 5);
   stall.reached = false;
   page.Click(kScan);
   ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
@@ -675,7 +687,7 @@ TEST(InPage, CancelWithAndWithoutFinds) {
   EXPECT_EQ(page.Title(), CancelledWithBad(4, 1));
   EXPECT_TRUE(Rows(page.Item(kList))[1].ticked);
 
-  toolbars->entries.clear();
+  engine.toolbars->entries.clear();
   stall.reached = false;
   page.Click(kScan);
   ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
@@ -688,15 +700,9 @@ TEST(InPage, CancelWithAndWithoutFinds) {
 // The host's examination: 4029 stops a running scan and holds the page; a scan command then only
 // shows the kit's message box; 4030 gives the page back; 4029 while idle does nothing.
 TEST(InPage, HostExamination) {
-  FakeEngine fake;
-  ASSERT_TRUE(fake.ok());
-  fake::Type* toolbars = fake.engine.AddType(L"浏览器工具栏");
-  fake.Plugin(toolbars, L"可清理插件甲", 2);
-  fake.Plugin(toolbars, L"可清理插件乙", 2);
-  Stall stall;
-  stall.stalls = 1;
-  ScriptedType stalling(L"开机启动项", stall.Script());
-  fake.Add(&stalling);
+  StallingEngine engine({{L"可清理插件甲", 2}, {L"可清理插件乙", 2}}, 1);
+  ASSERT_TRUE(engine.ok());
+  Stall& stall = engine.stall;
 
   HostedPage page;
   StartPage(page);
@@ -727,7 +733,7 @@ TEST(InPage, HostExamination) {
   EXPECT_EQ(page.Title(), kExamination);
 
   // The user presses the scan button during the examination: a message box, no scan.
-  const int enumerations = stalling.calls;
+  const int enumerations = engine.stalling.calls;
   {
     MessageBoxUser user(IDOK);
     page.Click(kScan);
@@ -737,7 +743,7 @@ TEST(InPage, HostExamination) {
     EXPECT_EQ(user.buttons, std::vector<int>{IDOK});
   }
   Pump(200);
-  EXPECT_EQ(stalling.calls, enumerations);
+  EXPECT_EQ(engine.stalling.calls, enumerations);
   EXPECT_EQ(page.Title(), kExamination);
   EXPECT_FALSE(Shown(page.Item(kCancel)));
 
@@ -854,14 +860,9 @@ TEST(InPage, ProgressThrottle) {
 
 // Statuses the page shows for others (trusted and untrusted plug-ins) and a kind it does not know.
 TEST(InPage, StatusKindsOutsideTheScan) {
-  FakeEngine fake;
-  ASSERT_TRUE(fake.ok());
-  fake::Type* toolbars = fake.engine.AddType(L"浏览器工具栏");
-  fake.Plugin(toolbars, L"可清理插件甲", 2);
-  fake.Plugin(toolbars, L"可清理插件乙", 2);
-  Stall stall;
-  ScriptedType stalling(L"开机启动项", stall.Script());
-  fake.Add(&stalling);
+  StallingEngine engine({{L"可清理插件甲", 2}, {L"可清理插件乙", 2}});
+  ASSERT_TRUE(engine.ok());
+  Stall& stall = engine.stall;
 
   HostedPage page;
   StartPage(page);
@@ -948,14 +949,9 @@ int RowsDrawnNow(HWND page, HWND list) {
 // The rows found before a pause of the scan are drawn during the pause, and the list draws again
 // when the scan has ended.
 TEST(InPage, RowsDrawnWhileTheScanPauses) {
-  FakeEngine fake;
-  ASSERT_TRUE(fake.ok());
-  fake::Type* toolbars = fake.engine.AddType(L"浏览器工具栏");
-  fake.Plugin(toolbars, L"可清理插件甲", 2);
-  fake.Plugin(toolbars, L"差评插件乙", 5);
-  Stall stall;
-  ScriptedType stalling(L"开机启动项", stall.Script());
-  fake.Add(&stalling);
+  StallingEngine engine({{L"可清理插件甲", 2}, {L"差评插件乙", 5}});
+  ASSERT_TRUE(engine.ok());
+  Stall& stall = engine.stall;
 
   HostedPage page;
   StartPage(page);
@@ -971,13 +967,9 @@ TEST(InPage, RowsDrawnWhileTheScanPauses) {
 
 // Release while the scan thread is held in the engine: no crash, no deadlock, no thread left.
 TEST(InPage, ReleaseWhileStalled) {
-  FakeEngine fake;
-  ASSERT_TRUE(fake.ok());
-  fake::Type* toolbars = fake.engine.AddType(L"浏览器工具栏");
-  fake.Plugin(toolbars, L"可清理插件甲", 2);
-  Stall stall;
-  ScriptedType stalling(L"开机启动项", stall.Script());
-  fake.Add(&stalling);
+  StallingEngine engine({{L"可清理插件甲", 2}});
+  ASSERT_TRUE(engine.ok());
+  Stall& stall = engine.stall;
 
   HostedPage page;
   StartPage(page);
