@@ -108,7 +108,6 @@ bool CWnd::Subclass(HWND window) {
     // A pass-on hook of an earlier object is still in the chain: take it over.
     Hooks().Set(window, Hook{this, existing.previous});
   } else {
-    ::SetLastError(0);
     auto previous = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::HookProc)));
     if (!previous) return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The window base. A CWnd wraps a window handle without owning it; Subclass() routes the window's
-// messages to the object's OnMessage (by putting its own window procedure in front, removed on WM_NCDESTROY). Derived
-// classes answer the messages they care about in OnMessage, each with one named handler, and leave
-// the rest to the default processing.
+// messages to the object's OnMessage by putting the framework's window procedure in front of the
+// window's own, until WM_NCDESTROY. Derived classes answer the messages they care about in
+// OnMessage, each with one named handler, and leave the rest to the default processing.
 //
 // Notifications a control sends its parent (WM_NOTIFY, WM_COMMAND, WM_DRAWITEM, WM_MEASUREITEM,
 // WM_CTLCOLOR*) are offered first to the control's own object (OnReflected), so a control class can
