@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "engine/IBrambix.h"
 #include "engine/EngineProperty.h"
 #include "framework/ComPtr.h"
@@ -21,22 +22,14 @@
 #include "tests/engine/fakes/FakeEngine.h"
 #include "uikit/UIConfig.h"
 
+using bench::Median;
+using bench::NowMs;
+
 namespace {
 
 constexpr int kTypes = 10;
 constexpr int kEntriesPerType = 1000;
 constexpr int kRuns = 31;
-
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
 
 double TimeMs(const std::function<void()>& work) {
   const double start = NowMs();
@@ -46,13 +39,8 @@ double TimeMs(const std::function<void()>& work) {
 
 double MedianMs(int runs, const std::function<void()>& work) {
   std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double start = NowMs();
-    work();
-    times.push_back(NowMs() - start);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  for (int i = 0; i < runs; ++i) times.push_back(TimeMs(work));
+  return Median(times);
 }
 
 void BuildEngine(fake::Engine& engine) {
@@ -109,11 +97,6 @@ void BareLoop(IAntiPluginControl* control) {
     }
     type->Release();
   }
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 bool MeasureFacade(double* facadeMs, double* bareMs, double* ratio) {

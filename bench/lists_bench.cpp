@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "framework/ComPtr.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
@@ -34,18 +35,10 @@
 #include "tests/classification/FakePluginEntry.h"
 #include "uikit/UIConfig.h"
 
-namespace {
+using bench::Median;
+using bench::NowMs;
 
-double NowMs() {
-  static LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
+namespace {
 
 // A visible top-level window that reflects the list's notifications to it.
 class Host : public fw::CWnd {
@@ -194,10 +187,8 @@ PaintFigures PaintMsPerScreen(Host& host, const UIConfig& config) {
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
   Destroy(list);
-  std::sort(fast.begin(), fast.end());
-  std::sort(slow.begin(), slow.end());
-  figures.fastMs = fast[fast.size() / 2];
-  figures.slowMs = slow[slow.size() / 2];
+  figures.fastMs = Median(fast);
+  figures.slowMs = Median(slow);
   return figures;
 }
 

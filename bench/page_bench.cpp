@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "engine/EngineProperty.h"
 #include "engine/IBrambix.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -40,6 +41,9 @@
 #include "tests/page/SuiteLayout.h"
 
 using namespace pagetest;
+
+using bench::Median;
+using bench::NowMs;
 
 namespace {
 
@@ -60,22 +64,6 @@ constexpr int kFacadeRuns = 3;
 constexpr int kHops = 2000;
 constexpr double kReadCostUs = 20.0;
 constexpr wchar_t kFinished[] = L"扫描完成";
-
-double NowMs() {
-  static const LARGE_INTEGER frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f;
-  }();
-  LARGE_INTEGER now;
-  ::QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // A plug-in whose every property read costs about 20 us, as a real engine's do.
 class CostlyEntry : public fake::Entry {
