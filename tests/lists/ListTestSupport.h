@@ -16,6 +16,7 @@
 #include "framework/Handles.h"
 #include "framework/Text.h"
 #include "framework/Window.h"
+#include "tests/support/Canvas.h"
 #include "uikit/UIConfig.h"
 
 namespace listtest {
@@ -82,31 +83,10 @@ inline HWND MakeListView(int id, int width = 1000, int height = 700, DWORD extra
                            nullptr);
 }
 
-// A 32-bit bitmap to paint into and read back.
-class Canvas {
+// A canvas that starts in a colour no row paints.
+class Canvas : public testsupport::Canvas {
  public:
-  Canvas(int width, int height) : dc_(::CreateCompatibleDC(nullptr)), width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    old_ = ::SelectObject(dc_.get(), bitmap_.get());
-    Fill(RGB(1, 2, 3));
-  }
-  ~Canvas() { ::SelectObject(dc_.get(), old_); }
-  HDC dc() const { return dc_.get(); }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc_.get(), x, y); }
-  void Fill(COLORREF colour) {
-    fw::Brush b(::CreateSolidBrush(colour));
-    RECT r{0, 0, width_, height_};
-    ::FillRect(dc_.get(), &r, b.get());
-  }
+  Canvas(int width, int height) : testsupport::Canvas(width, height) { Fill(RGB(1, 2, 3)); }
   // Number of pixels in a rectangle whose colour is not `background`.
   int Inked(const RECT& r, COLORREF background) const {
     int n = 0;
@@ -115,12 +95,6 @@ class Canvas {
         if (At(x, y) != background) ++n;
     return n;
   }
-
- private:
-  fw::MemoryDc dc_;
-  fw::Bitmap bitmap_;
-  HGDIOBJ old_;
-  int width_, height_;
 };
 
 // Writes a configuration file (UTF-16 with byte-order mark) with the texts and pictures the lists

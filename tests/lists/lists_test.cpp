@@ -192,7 +192,9 @@ TEST_F(GroupedListTest, RecordsFollowRowsMovedByOthers) {
   }));
   for (int row = 0; row < list->GetItemCount(); ++row) {
     ListRowRecord r;
-    if (list->GetRowRecord(row, r)) EXPECT_EQ(r.key, static_cast<int>(list->GetItemData(row))) << row;
+    if (list->GetRowRecord(row, r)) {
+      EXPECT_EQ(r.key, static_cast<int>(list->GetItemData(row))) << row;
+    }
   }
   EXPECT_EQ(list->FindEntryRow(entries[1].get()), Layout()[0] == L"b" ? 0 : (Layout()[1] == L"b" ? 1 : 2));
   list->Send(LVM_DELETEALLITEMS);

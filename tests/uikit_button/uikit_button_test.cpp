@@ -11,6 +11,7 @@
 #include "framework/Window.h"
 #include "resources/resource.h"
 #include "services/SuiteServices.h"
+#include "tests/support/Canvas.h"
 #include "uikit/BitmapButton.h"
 #include "uikit/MemoryDC.h"
 
@@ -45,33 +46,7 @@ class Parent : public fw::CWnd {
   }
 };
 
-// A 32-bit bitmap to paint into and read back.
-class Canvas {
- public:
-  Canvas(int width, int height) : dc_(::CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap_.reset(::CreateDIBSection(dc_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    old_ = ::SelectObject(dc_.get(), bitmap_.get());
-  }
-  ~Canvas() { ::SelectObject(dc_.get(), old_); }
-  HDC dc() const { return dc_.get(); }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc_.get(), x, y); }
-  void Fill(COLORREF colour, const RECT& r) {
-    fw::Brush b(::CreateSolidBrush(colour));
-    ::FillRect(dc_.get(), &r, b.get());
-  }
-
- private:
-  fw::MemoryDc dc_;
-  fw::Bitmap bitmap_;
-  HGDIOBJ old_;
-};
+using testsupport::Canvas;
 
 LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
 
