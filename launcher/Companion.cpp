@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "launcher/Owners.h"
+#include "launcher/SystemCodePage.h"
 
 namespace unlatcher::companion {
 
@@ -11,30 +12,33 @@ namespace {
 constexpr DWORD kInputIdleWaitMs = 1000;
 }  // namespace
 
-void CopyTemplate() {
-  ::CopyFileA(kTemplateFile, kSettingsFile, FALSE);
+bool CopyTemplate() {
+  return ::CopyFileA(kTemplateFile, kSettingsFile, FALSE) != FALSE;
 }
 
-void RecordPath(const std::string& path) {
-  ::WritePrivateProfileStringA(kSection, kPathKey, path.c_str(), kSettingsFile);
+Recorded RecordPath(const std::wstring& path) {
+  std::string bytes;
+  if (!ToSystemCodePageExactly(path, &bytes)) return Recorded::kNotInCodePage;
+  if (!::WritePrivateProfileStringA(kSection, kPathKey, bytes.c_str(), kSettingsFile)) return Recorded::kNotWritten;
+  return Recorded::kYes;
 }
 
-void StartScript() {
+bool StartScript() {
   // CreateProcess may write into the command line, so it gets a copy of its own.
-  char commandLine[sizeof kScript];
-  ::lstrcpynA(commandLine, kScript, sizeof commandLine);
+  wchar_t commandLine[ARRAYSIZE(kScript)];
+  ::lstrcpynW(commandLine, kScript, ARRAYSIZE(commandLine));
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOWNORMAL;
   PROCESS_INFORMATION started{};
-  if (!::CreateProcessA(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &started))
-    return;
+  if (!::CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+    return false;
   KernelHandle process(started.hProcess);
   KernelHandle thread(started.hThread);
   ::WaitForInputIdle(process.get(), kInputIdleWaitMs);
+  return true;
 }
 
 }  // namespace unlatcher::companion

@@ -6,18 +6,28 @@
 
 namespace unlatcher::companion {
 
+// The settings file is ANSI text in the system code page: that is how the script reads it.
 inline constexpr char kSettingsFile[] = "C:\\xx.ini";
 inline constexpr char kTemplateFile[] = "MINI\\xx.ini";
 inline constexpr char kSection[] = "filelist";
 inline constexpr char kPathKey[] = "0";
-// MINI\文件解锁.bat, in code page 936 bytes.
-inline constexpr char kScript[] = "MINI\\\xce\xc4\xbc\xfe\xbd\xe2\xcb\xf8.bat";
+inline constexpr wchar_t kScript[] = L"MINI\\文件解锁.bat";
 
-// Starts every run from the template; a missing template leaves the settings file as it was.
-void CopyTemplate();
-// Stores the path exactly as the user gave it; interpreting it is the script's business.
-void RecordPath(const std::string& path);
-// Starts the script without waiting for it; a script that cannot be started is not reported.
-void StartScript();
+enum class Recorded {
+  kYes,
+  // The system code page cannot hold the path exactly; nothing was written.
+  kNotInCodePage,
+  // The settings file could not be written; it holds what it held before.
+  kNotWritten,
+};
+
+// Starts every run from the template. False when it could not be copied; the unlock does not depend
+// on it, because it rewrites the path before each start of the script.
+bool CopyTemplate();
+// Stores the path exactly as the user gave it; interpreting it is the script's business. The script
+// must not be started unless this answers kYes.
+Recorded RecordPath(const std::wstring& path);
+// Starts the script without waiting for it. False when it could not be started.
+bool StartScript();
 
 }  // namespace unlatcher::companion

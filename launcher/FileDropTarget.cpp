@@ -19,8 +19,9 @@ bool OffersFileList(IDataObject* data) {
   return data && data->QueryGetData(&format) == S_OK;
 }
 
-// The first file of the dragged list, in the system code page; empty when there is none.
-std::string FirstDroppedFile(IDataObject* data) {
+// The first file of the dragged list; empty when there is none. Wide, because a name the system code
+// page cannot hold would come out of the ANSI query with "?" in it.
+std::wstring FirstDroppedFile(IDataObject* data) {
   FORMATETC format = FileListFormat();
   StorageMedium medium;
   if (FAILED(data->GetData(&format, medium.put()))) {
@@ -29,10 +30,10 @@ std::string FirstDroppedFile(IDataObject* data) {
   }
   if (medium.get().tymed != TYMED_HGLOBAL || !medium.get().hGlobal) return {};
   HDROP files = static_cast<HDROP>(medium.get().hGlobal);
-  if (::DragQueryFileA(files, 0xFFFFFFFF, nullptr, 0) == 0) return {};
-  UINT length = ::DragQueryFileA(files, 0, nullptr, 0);
-  std::string path(length, '\0');
-  UINT copied = ::DragQueryFileA(files, 0, path.data(), length + 1);
+  if (::DragQueryFileW(files, 0xFFFFFFFF, nullptr, 0) == 0) return {};
+  UINT length = ::DragQueryFileW(files, 0, nullptr, 0);
+  std::wstring path(length, L'\0');
+  UINT copied = ::DragQueryFileW(files, 0, path.data(), length + 1);
   path.resize(copied < length ? copied : length);
   return path;
 }
@@ -98,7 +99,7 @@ HRESULT FileDropTarget::Drop(IDataObject* data, DWORD, POINTL, DWORD* effect) {
   overFiles_ = false;
   if (*effect == DROPEFFECT_NONE) return S_OK;
   try {
-    std::string path = FirstDroppedFile(data);
+    std::wstring path = FirstDroppedFile(data);
     if (!path.empty() && onFile_) onFile_(path);
   } catch (...) {
     // Out of memory while copying a path: the drop is simply not taken.

@@ -13,7 +13,7 @@ namespace unlatcher {
 
 class FileDropTarget final : public IDropTarget {
  public:
-  using FileHandler = std::function<void(const std::string& path)>;
+  using FileHandler = std::function<void(const std::wstring& path)>;
 
   // Starts with one reference, owned by the caller.
   static FileDropTarget* Create(FileHandler onFile);

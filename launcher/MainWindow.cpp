@@ -8,12 +8,12 @@ namespace unlatcher {
 
 namespace {
 
-constexpr char kClassName[] = "UnlatcherWindow";
+constexpr wchar_t kClassName[] = L"UnlatcherWindow";
 // The window's face; statics paint their background with it, which makes them look transparent.
 constexpr int kFaceColor = COLOR_BTNFACE;
 
 // The initial text of each control of the layout.
-const char* InitialText(int id) {
+const wchar_t* InitialText(int id) {
   switch (id) {
     case kPromptLabelId:
       return text::kPrompt;
@@ -24,20 +24,33 @@ const char* InitialText(int id) {
     case kUnlockButtonId:
       return text::kUnlock;
     default:
-      return "";
+      return L"";
   }
 }
 
 // 9 points at 96 dpi, in a face that Simplified Chinese Windows always has.
 HFONT CreateChineseFont() {
-  return ::CreateFontA(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+  return ::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, text::kFontFace);
 }
 
+// What the prompt says when the path could not be recorded; null when it was.
+const wchar_t* RefusalFor(companion::Recorded recorded) {
+  switch (recorded) {
+    case companion::Recorded::kNotInCodePage:
+      return text::kPathNotInCodePage;
+    case companion::Recorded::kNotWritten:
+      return text::kSettingsNotWritten;
+    case companion::Recorded::kYes:
+      break;
+  }
+  return nullptr;
+}
+
 bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
-  WNDCLASSEXA wc{};
+  WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  if (::GetClassInfoExA(instance, kClassName, &wc)) return true;
+  if (::GetClassInfoExW(instance, kClassName, &wc)) return true;
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = procedure;
   wc.hInstance = instance;
@@ -45,7 +58,7 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   wc.hIcon = ::LoadIcon(nullptr, IDI_APPLICATION);
   wc.hbrBackground = ::GetSysColorBrush(kFaceColor);
   wc.lpszClassName = kClassName;
-  return ::RegisterClassExA(&wc) != 0;
+  return ::RegisterClassExW(&wc) != 0;
 }
 
 }  // namespace
@@ -53,7 +66,7 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
 bool MainWindow::Create(HINSTANCE instance, int show) {
   if (!RegisterWindowClass(instance, &MainWindow::Procedure)) return false;
   const RECT& r = layout::kWindowRect;
-  HWND hwnd = ::CreateWindowExA(0, kClassName, text::kCaption, layout::kWindowStyle, r.left, r.top, r.right - r.left,
+  HWND hwnd = ::CreateWindowExW(0, kClassName, text::kCaption, layout::kWindowStyle, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, nullptr, nullptr, instance, this);
   if (!hwnd) return false;
   ::ShowWindow(hwnd, show);
@@ -65,22 +78,22 @@ bool MainWindow::Create(HINSTANCE instance, int show) {
 
 LRESULT CALLBACK MainWindow::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->hwnd_ = hwnd;
-    ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
   }
-  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrA(hwnd, GWLP_USERDATA));
-  if (!self) return ::DefWindowProcA(hwnd, message, wParam, lParam);
+  auto* self = reinterpret_cast<MainWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (!self) return ::DefWindowProcW(hwnd, message, wParam, lParam);
   try {
     LRESULT result = self->OnMessage(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
-      ::SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+      ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
       self->hwnd_ = nullptr;
     }
     return result;
   } catch (...) {
     // Only allocation can fail here; the message is left to the default handling.
-    return ::DefWindowProcA(hwnd, message, wParam, lParam);
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 
@@ -102,7 +115,7 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnDestroy();
       return 0;
   }
-  return ::DefWindowProcA(hwnd_, message, wParam, lParam);
+  return ::DefWindowProcW(hwnd_, message, wParam, lParam);
 }
 
 bool MainWindow::OnCreate() {
@@ -111,13 +124,13 @@ bool MainWindow::OnCreate() {
 }
 
 bool MainWindow::CreateControls() {
-  HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrA(hwnd_, GWLP_HINSTANCE));
+  HINSTANCE instance = reinterpret_cast<HINSTANCE>(::GetWindowLongPtrW(hwnd_, GWLP_HINSTANCE));
   for (const layout::ControlLayout& c : layout::kControls) {
-    HWND control = ::CreateWindowExA(c.exStyle, c.className, InitialText(c.id), WS_CHILD | WS_VISIBLE | c.style, c.x,
+    HWND control = ::CreateWindowExW(c.exStyle, c.className, InitialText(c.id), WS_CHILD | WS_VISIBLE | c.style, c.x,
                                      c.y, c.width, c.height, hwnd_, reinterpret_cast<HMENU>(INT_PTR(c.id)),
                                      instance, nullptr);
     if (!control) return false;
-    if (font_.get()) ::SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (font_.get()) ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   }
   prompt_ = ::GetDlgItem(hwnd_, kPromptLabelId);
   pathEdit_ = ::GetDlgItem(hwnd_, kPathEditId);
@@ -125,29 +138,36 @@ bool MainWindow::CreateControls() {
 }
 
 void MainWindow::OnCreated() {
-  dropTarget_.reset(FileDropTarget::Create([this](const std::string& path) { OnFileDropped(path); }));
+  dropTarget_.reset(FileDropTarget::Create([this](const std::wstring& path) { OnFileDropped(path); }));
   if (dropTarget_) {
     dropTarget_->AcceptFiles(true);
     dropRegistered_ = SUCCEEDED(::RegisterDragDrop(pathEdit_, dropTarget_.get()));
   }
+  // A failed copy is not shown: the path is written again before every start of the script, and
+  // that write is checked.
   companion::CopyTemplate();
 }
 
-void MainWindow::OnFileDropped(const std::string& path) {
+void MainWindow::OnFileDropped(const std::wstring& path) {
   SetPathText(path.c_str());
 }
 
 void MainWindow::OnClear() {
-  SetPathText("");
+  SetPathText(L"");
   SetPrompt(text::kPrompt);
 }
 
 void MainWindow::OnUnlock() {
-  companion::RecordPath(PathText());
-  if (PathText().empty()) {
+  const std::wstring path = PathText();
+  if (path.empty()) {
     SetPrompt(text::kPathError);
     return;
   }
+  if (const wchar_t* refusal = RefusalFor(companion::RecordPath(path))) {
+    SetPrompt(refusal);
+    return;
+  }
+  SetPrompt(text::kPrompt);
   companion::StartScript();
 }
 
@@ -164,20 +184,20 @@ void MainWindow::OnDestroy() {
   ::PostQuitMessage(0);
 }
 
-std::string MainWindow::PathText() const {
-  int length = ::GetWindowTextLengthA(pathEdit_);
-  std::string text(length, '\0');
-  int copied = length > 0 ? ::GetWindowTextA(pathEdit_, text.data(), length + 1) : 0;
+std::wstring MainWindow::PathText() const {
+  int length = ::GetWindowTextLengthW(pathEdit_);
+  std::wstring text(length, L'\0');
+  int copied = length > 0 ? ::GetWindowTextW(pathEdit_, text.data(), length + 1) : 0;
   text.resize(copied);
   return text;
 }
 
-void MainWindow::SetPathText(const char* text) {
-  ::SetWindowTextA(pathEdit_, text);
+void MainWindow::SetPathText(const wchar_t* text) {
+  ::SetWindowTextW(pathEdit_, text);
 }
 
-void MainWindow::SetPrompt(const char* text) {
-  ::SetWindowTextA(prompt_, text);
+void MainWindow::SetPrompt(const wchar_t* text) {
+  ::SetWindowTextW(prompt_, text);
 }
 
 }  // namespace unlatcher

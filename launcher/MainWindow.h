@@ -25,16 +25,16 @@ class MainWindow {
 
   bool OnCreate();
   void OnCreated();
-  void OnFileDropped(const std::string& path);
+  void OnFileDropped(const std::wstring& path);
   void OnClear();
   void OnUnlock();
   LRESULT OnCtlColorStatic(HDC dc);
   void OnDestroy();
 
   bool CreateControls();
-  std::string PathText() const;
-  void SetPathText(const char* text);
-  void SetPrompt(const char* text);
+  std::wstring PathText() const;
+  void SetPathText(const wchar_t* text);
+  void SetPrompt(const wchar_t* text);
 
   HWND hwnd_ = nullptr;
   HWND prompt_ = nullptr;

@@ -10,12 +10,13 @@ namespace {
 int RunMessageLoop(HWND window) {
   MSG msg;
   BOOL got;
-  while ((got = ::GetMessageA(&msg, nullptr, 0, 0)) != 0) {
+  while ((got = ::GetMessageW(&msg, nullptr, 0, 0)) != 0) {
     if (got == -1) return 1;
-    // Tab moves between the edit box and the buttons as in a dialog.
-    if (::IsDialogMessageA(window, &msg)) continue;
+    // Tab moves between the edit box and the buttons as in a dialog. Wide throughout, so that typed
+    // characters reach the edit box as Unicode and not through the system code page.
+    if (::IsDialogMessageW(window, &msg)) continue;
     ::TranslateMessage(&msg);
-    ::DispatchMessageA(&msg);
+    ::DispatchMessageW(&msg);
   }
   return static_cast<int>(msg.wParam);
 }

@@ -20,18 +20,18 @@ constexpr RECT kWindowRect = {50, 50, 50 + 380, 50 + 182};
 
 struct ControlLayout {
   int id;
-  const char* className;
+  const wchar_t* className;
   DWORD style;
   DWORD exStyle;
   int x, y, width, height;
 };
 
 constexpr ControlLayout kControls[] = {
-    {kPromptLabelId, "STATIC", SS_LEFT | SS_NOPREFIX, 0, 16, 16, 336, 24},
-    {kPathCaptionId, "STATIC", SS_LEFT | SS_NOPREFIX, 0, 32, 70, 32, 16},
-    {kPathEditId, "EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 72, 64, 256, 24},
-    {kClearButtonId, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 208, 120, 72, 21},
-    {kUnlockButtonId, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 288, 120, 72, 21},
+    {kPromptLabelId, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, 16, 16, 336, 24},
+    {kPathCaptionId, L"STATIC", SS_LEFT | SS_NOPREFIX, 0, 32, 70, 32, 16},
+    {kPathEditId, L"EDIT", ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, 72, 64, 256, 24},
+    {kClearButtonId, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 208, 120, 72, 21},
+    {kUnlockButtonId, L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 288, 120, 72, 21},
 };
 
 }  // namespace layout

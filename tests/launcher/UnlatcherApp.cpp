@@ -39,6 +39,11 @@ UnlatcherApp::~UnlatcherApp() {
 }
 
 bool UnlatcherApp::Start(const std::wstring& folder) {
+  if (process_) {
+    Close();
+    CloseHandle(process_);
+    process_ = nullptr;
+  }
   std::wstring exe = std::wstring(TEST_UNLATCHER_DIR) + L"\\Unlatcher.exe";
   std::wstring commandLine = L"\"" + exe + L"\"";
   STARTUPINFOW startup{};
@@ -99,6 +104,18 @@ bool UnlatcherApp::SetPath(const std::string& bytes) const {
   DWORD_PTR result = 0;
   return SendMessageTimeoutA(Control(unlatcher::kPathEditId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()),
                              SMTO_NORMAL, kSendTimeoutMs, &result) != 0;
+}
+
+bool UnlatcherApp::SetWidePath(const std::wstring& text) const {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutW(Control(unlatcher::kPathEditId), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                             SMTO_NORMAL, kSendTimeoutMs, &result) != 0;
+}
+
+bool UnlatcherApp::PostChars(int id, UINT message, const std::wstring& text) const {
+  for (wchar_t unit : text)
+    if (!PostMessageW(Control(id), message, unit, 1)) return false;
+  return true;
 }
 
 bool UnlatcherApp::Click(int id) const {

@@ -15,6 +15,7 @@ class UnlatcherApp {
   UnlatcherApp& operator=(const UnlatcherApp&) = delete;
 
   // Starts the program with `folder` as its current directory and waits (bounded) for its window.
+  // A program started before is closed first.
   bool Start(const std::wstring& folder);
   // Closes the window and waits for the program to end; false if it had to be ended by force.
   bool Close(DWORD* exitCode = nullptr);
@@ -27,6 +28,10 @@ class UnlatcherApp {
   std::string Text(int id) const;
   std::wstring WideText(int id) const;
   bool SetPath(const std::string& bytes) const;
+  bool SetWidePath(const std::wstring& text) const;
+  // Posts one `message` (WM_CHAR, WM_IME_CHAR) per UTF-16 unit of `text` to the control, as typing
+  // or an input method delivers them.
+  bool PostChars(int id, UINT message, const std::wstring& text) const;
   bool Click(int id) const;
 
   // Visible top-level windows of the program (its own window, and any box it may have shown).

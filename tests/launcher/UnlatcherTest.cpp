@@ -22,6 +22,8 @@ using unlatcher::kUnlockButtonId;
 
 const std::wstring kPrompt = L"请输入你要解锁的文件地址，或者把需要解锁的文件拖进来";
 const std::wstring kPathError = L"请输入正确文件路径，不支持文件夹";
+const std::wstring kPathNotInCodePage = L"路径中有系统编码无法表示的字符，不能解锁";
+const std::wstring kSettingsNotWritten = L"无法写入设置文件 C:\\xx.ini，未能解锁";
 // A script run shows up within a second or so; a run that should not happen gets this long.
 constexpr DWORD kScriptWaitMs = 15000;
 constexpr DWORD kNoScriptWaitMs = 2500;
@@ -38,24 +40,37 @@ class UnlatcherTest : public testing::Test {
   }
 
   void SetUp() override {
-    DeleteFileW(kSettingsFile);
+    RemoveTree(kSettingsFile);
     DeleteFileW(kScriptLog);
     ASSERT_TRUE(CopyFolder(std::wstring(TEST_UNLATCHER_DIR) + L"\\MINI", home_ / L"MINI"));
   }
 
   void TearDown() override {
     app_.Close();
-    DeleteFileW(kSettingsFile);
+    RemoveTree(kSettingsFile);
     DeleteFileW(kScriptLog);
   }
 
   void StartAtHome() { ASSERT_TRUE(app_.Start(home_.path())); }
 
   // A file to unlock, in code page 936 as the launcher takes it.
-  std::string MakeFile(const std::wstring& name) {
+  std::string MakeFile(const std::wstring& name) { return Gbk(MakeWideFile(name)); }
+  std::wstring MakeWideFile(const std::wstring& name) {
     std::wstring path = files_ / name;
     EXPECT_TRUE(WriteBytes(path, "locked data\r\n"));
-    return Gbk(path);
+    return path;
+  }
+
+  // The edit box's text once it ends with `ending` (bounded wait): posted characters are taken in
+  // order, so the rest has arrived by then.
+  std::wstring WaitForPathEnding(const std::wstring& ending) {
+    DWORD start = GetTickCount();
+    std::wstring text = app_.WideText(kPathEditId);
+    while (!text.ends_with(ending) && GetTickCount() - start < kScriptWaitMs) {
+      Sleep(50);
+      text = app_.WideText(kPathEditId);
+    }
+    return text;
   }
 
   std::string StoredValue() {
@@ -153,6 +168,7 @@ TEST_F(UnlatcherTest, UnlockRecordsTextByteForByteAndRunsScript) {
       {"Chinese name with blanks and &", MakeFile(L"锁定 & 文件.txt"), "UNLOCKED"},
       {"inner and trailing blanks", "no such  file.txt  ", "MISSING"},
       {"relative name", "nowhere.txt", "MISSING"},
+      {"pinyin letter that code page 936 holds", MakeFile(L"\u0101.txt"), "UNLOCKED"},
   };
   StartAtHome();
   size_t line = 0;
@@ -174,33 +190,133 @@ TEST_F(UnlatcherTest, BlanksOnlyAreNotEmpty) {
   EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
 }
 
-TEST_F(UnlatcherTest, EmptyTextIsRecordedThenRefused) {
+TEST_F(UnlatcherTest, EmptyTextWritesNothingAndIsRefused) {
   StartAtHome();
   std::string path = MakeFile(L"first.txt");
   UnlockAndWait(path, 1);
+  const std::string before = ReadBytes(kSettingsFile);
   ASSERT_EQ(StoredValue(), path);
 
   ASSERT_TRUE(app_.SetPath(""));
   ASSERT_TRUE(app_.Click(kUnlockButtonId));
-  EXPECT_EQ(StoredValue(), "");
+  EXPECT_EQ(ReadBytes(kSettingsFile), before);
   EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathError);
   EXPECT_EQ(app_.Text(kPromptLabelId), Gbk(kPathError));
   EXPECT_EQ(WaitForLogLines(2, kNoScriptWaitMs).size(), 1u) << "no script for an empty text";
 }
 
-TEST_F(UnlatcherTest, ErrorTextStaysUntilClear) {
+TEST_F(UnlatcherTest, ErrorTextGoesWithASuccessfulUnlockOrClear) {
   StartAtHome();
   ASSERT_TRUE(app_.Click(kUnlockButtonId));
   ASSERT_TRUE(app_.WideText(kPromptLabelId) == kPathError);
 
   std::string path = MakeFile(L"second.txt");
   EXPECT_EQ(UnlockAndWait(path, 1), LogLine("UNLOCKED", path));
-  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathError) << "a good press does not reset the prompt";
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
 
+  ASSERT_TRUE(app_.SetPath(""));
+  ASSERT_TRUE(app_.Click(kUnlockButtonId));
+  ASSERT_TRUE(app_.WideText(kPromptLabelId) == kPathError);
   ASSERT_TRUE(app_.Click(kClearButtonId));
   EXPECT_EQ(app_.Text(kPathEditId), "");
   EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
   EXPECT_EQ(StoredValue(), path) << "clearing leaves the settings file alone";
+}
+
+TEST_F(UnlatcherTest, UnwritableSettingsFileStartsNoScript) {
+  // What an earlier run left in the settings file: a file this user has not named. Read-only, so
+  // that a script run on it would show by clearing the attribute.
+  const std::wstring earlier = MakeWideFile(L"上次的文件.txt");
+  SetFileAttributesW(earlier.c_str(), FILE_ATTRIBUTE_READONLY);
+  const std::string stale = "[filelist]\r\n0=" + Gbk(earlier) + "\r\n";
+  const std::string named = MakeFile(L"这次的文件.txt");
+
+  struct Case {
+    const char* what;
+    bool asFolder;
+  };
+  // A read-only file would not do here: Wine running as root writes it all the same.
+  const Case cases[] = {{"held open by another program", false}, {"a folder of that name", true}};
+  size_t line = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RemoveTree(kSettingsFile);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.asFolder) {
+      ASSERT_TRUE(CreateDirectoryW(kSettingsFile, nullptr));
+    } else {
+      ASSERT_TRUE(WriteBytes(kSettingsFile, stale));
+      // Others may read it, as the script does, but not write it.
+      holder = CreateFileW(kSettingsFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+      ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    }
+    StartAtHome();
+    ASSERT_TRUE(app_.SetPath(named));
+    ASSERT_TRUE(app_.Click(kUnlockButtonId));
+    EXPECT_TRUE(app_.WideText(kPromptLabelId) == kSettingsNotWritten);
+    EXPECT_EQ(WaitForLogLines(line + 1, kNoScriptWaitMs).size(), line) << "no script without the path";
+    EXPECT_NE(GetFileAttributesW(earlier.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the earlier file untouched";
+
+    // Once the file can be written again, the same press records the path and starts the script.
+    if (c.asFolder) {
+      RemoveTree(kSettingsFile);
+    } else {
+      CloseHandle(holder);
+      EXPECT_EQ(ReadBytes(kSettingsFile), stale) << "the earlier content stays as it was";
+    }
+    EXPECT_EQ(UnlockAndWait(named, ++line), LogLine("UNLOCKED", named));
+    EXPECT_EQ(StoredValue(), named);
+    EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
+  }
+}
+
+TEST_F(UnlatcherTest, TypedChineseArrivesAsTyped) {
+  StartAtHome();
+  const std::wstring path = MakeWideFile(L"键入的文件.txt");
+  const UINT messages[] = {WM_CHAR, WM_IME_CHAR};
+  size_t line = 0;
+  for (UINT message : messages) {
+    SCOPED_TRACE(message);
+    ASSERT_TRUE(app_.Click(kClearButtonId));
+    ASSERT_TRUE(app_.PostChars(kPathEditId, message, path));
+    EXPECT_TRUE(WaitForPathEnding(L".txt") == path) << app_.Text(kPathEditId);
+    ASSERT_TRUE(app_.Click(kUnlockButtonId));
+    std::vector<std::string> lines = WaitForLogLines(++line, kScriptWaitMs);
+    ASSERT_EQ(lines.size(), line);
+    EXPECT_EQ(lines.back(), LogLine("UNLOCKED", Gbk(path)));
+  }
+}
+
+TEST_F(UnlatcherTest, PathOutsideTheCodePageIsRefused) {
+  // A name a "?" would match: where a lost character became a wildcard, the script took this one.
+  const std::wstring lookAlike = MakeWideFile(L"锁x.txt");
+  SetFileAttributesW(lookAlike.c_str(), FILE_ATTRIBUTE_READONLY);
+  StartAtHome();
+  const std::string settings = ReadBytes(kSettingsFile);
+
+  struct Case {
+    const char* what;
+    std::wstring name;
+  };
+  const Case cases[] = {
+      {"Thai letter", L"锁\u0e01.txt"},
+      {"emoji beyond the basic plane", L"锁\U0001F600.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring path = MakeWideFile(c.name);
+    ASSERT_TRUE(app_.SetWidePath(path));
+    ASSERT_TRUE(app_.Click(kUnlockButtonId));
+    EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathNotInCodePage);
+    EXPECT_TRUE(app_.WideText(kPathEditId) == path) << "the text stays as typed";
+    EXPECT_EQ(ReadBytes(kSettingsFile), settings) << "nothing written";
+  }
+  EXPECT_TRUE(WaitForLogLines(1, kNoScriptWaitMs).empty()) << "no script started";
+  EXPECT_NE(GetFileAttributesW(lookAlike.c_str()) & FILE_ATTRIBUTE_READONLY, 0u) << "the look-alike untouched";
+
+  const std::string held = MakeFile(L"锁定.txt");
+  EXPECT_EQ(UnlockAndWait(held, 1), LogLine("UNLOCKED", held));
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
 }
 
 TEST_F(UnlatcherTest, EachPressStartsTheScriptAgain) {
@@ -254,24 +370,38 @@ TEST_F(UnlatcherTest, FileDroppedOnTheEditBoxBecomesThePath) {
   ASSERT_TRUE(app_.SetPath("typed before"));
   SetWindowPos(app_.window(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const POINT outside{700, 500};
+  auto dropOnEdit = [&](const std::vector<std::wstring>& files) {
+    DragOutcome onEdit;
+    // Windows of tests running beside this one may get in the way of the mouse once; not twice.
+    for (int attempt = 0; attempt < 2 && onEdit.effect == DROPEFFECT_NONE; ++attempt)
+      onEdit = DragFiles(files, outside, CenterOf(app_.Control(kPathEditId)));
+    return onEdit;
+  };
 
   DragOutcome onLabel = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPromptLabelId)));
   EXPECT_EQ(onLabel.effect, DWORD(DROPEFFECT_NONE)) << "only the edit box takes files";
   EXPECT_EQ(app_.Text(kPathEditId), "typed before");
 
-  DragOutcome onEdit;
-  // Windows of tests running beside this one may get in the way of the mouse once; not twice.
-  for (int attempt = 0; attempt < 2 && onEdit.effect == DROPEFFECT_NONE; ++attempt)
-    onEdit = DragFiles({FromGbk(dropped), second}, outside, CenterOf(app_.Control(kPathEditId)));
+  {
+    SCOPED_TRACE("a name outside the code page");
+    std::wstring thai = MakeWideFile(L"拖入\u0e01.txt");
+    DragOutcome onEdit = dropOnEdit({thai});
+    EXPECT_EQ(onEdit.effect, DWORD(DROPEFFECT_COPY));
+    EXPECT_TRUE(app_.WideText(kPathEditId) == thai) << "the name as it is, no \"?\" in it";
+    ASSERT_TRUE(app_.Click(kUnlockButtonId));
+    EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathNotInCodePage);
+  }
+
+  DragOutcome onEdit = dropOnEdit({FromGbk(dropped), second});
   EXPECT_EQ(onEdit.result, DRAGDROP_S_DROP);
   EXPECT_EQ(onEdit.effect, DWORD(DROPEFFECT_COPY)) << "never a move: the original stays";
   EXPECT_EQ(app_.Text(kPathEditId), dropped) << "the first of the dropped files";
-  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
 
   ASSERT_TRUE(app_.Click(kUnlockButtonId));
   std::vector<std::string> lines = WaitForLogLines(1, kScriptWaitMs);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], LogLine("UNLOCKED", dropped));
+  EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPrompt);
   OleUninitialize();
 }
 
