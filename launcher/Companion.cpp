@@ -17,6 +17,7 @@ bool CopyTemplate() {
 }
 
 Recorded RecordPath(const std::wstring& path) {
+  if (path.find_first_of(L"*?") != std::wstring::npos) return Recorded::kWildcard;
   std::string bytes;
   if (!ToSystemCodePageExactly(path, &bytes)) return Recorded::kNotInCodePage;
   if (!::WritePrivateProfileStringA(kSection, kPathKey, bytes.c_str(), kSettingsFile)) return Recorded::kNotWritten;

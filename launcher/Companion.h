@@ -17,6 +17,9 @@ enum class Recorded {
   kYes,
   // The system code page cannot hold the path exactly; nothing was written.
   kNotInCodePage,
+  // The path holds a wildcard, which no file name can: the script would take it as a pattern and act
+  // on every file it matches. Nothing was written.
+  kWildcard,
   // The settings file could not be written; it holds what it held before.
   kNotWritten,
 };

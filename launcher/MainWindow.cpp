@@ -39,6 +39,8 @@ const wchar_t* RefusalFor(companion::Recorded recorded) {
   switch (recorded) {
     case companion::Recorded::kNotInCodePage:
       return text::kPathNotInCodePage;
+    case companion::Recorded::kWildcard:
+      return text::kPathError;
     case companion::Recorded::kNotWritten:
       return text::kSettingsNotWritten;
     case companion::Recorded::kYes:

@@ -287,7 +287,7 @@ TEST_F(UnlatcherTest, TypedChineseArrivesAsTyped) {
   }
 }
 
-TEST_F(UnlatcherTest, PathOutsideTheCodePageIsRefused) {
+TEST_F(UnlatcherTest, PathsTheScriptWouldMisreadAreRefused) {
   // A name a "?" would match: where a lost character became a wildcard, the script took this one.
   const std::wstring lookAlike = MakeWideFile(L"锁x.txt");
   SetFileAttributesW(lookAlike.c_str(), FILE_ATTRIBUTE_READONLY);
@@ -297,17 +297,22 @@ TEST_F(UnlatcherTest, PathOutsideTheCodePageIsRefused) {
   struct Case {
     const char* what;
     std::wstring name;
+    bool wildcard;  // no file can have this name: the path is only typed, not made
+    const std::wstring& prompt;
   };
   const Case cases[] = {
-      {"Thai letter", L"锁\u0e01.txt"},
-      {"emoji beyond the basic plane", L"锁\U0001F600.txt"},
+      {"Thai letter", L"锁\u0e01.txt", false, kPathNotInCodePage},
+      {"emoji beyond the basic plane", L"锁\U0001F600.txt", false, kPathNotInCodePage},
+      {"question mark", L"锁?.txt", true, kPathError},
+      {"star", L"锁*", true, kPathError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::wstring path = MakeWideFile(c.name);
+    const std::wstring path =
+        c.wildcard ? lookAlike.substr(0, lookAlike.rfind(L'\\') + 1) + c.name : MakeWideFile(c.name);
     ASSERT_TRUE(app_.SetWidePath(path));
     ASSERT_TRUE(app_.Click(kUnlockButtonId));
-    EXPECT_TRUE(app_.WideText(kPromptLabelId) == kPathNotInCodePage);
+    EXPECT_TRUE(app_.WideText(kPromptLabelId) == c.prompt);
     EXPECT_TRUE(app_.WideText(kPathEditId) == path) << "the text stays as typed";
     EXPECT_EQ(ReadBytes(kSettingsFile), settings) << "nothing written";
   }
