@@ -26,11 +26,12 @@ void CSkinHeaderCtrl::SetList(CListCtrlEx2* list) {
   if (list_) list_->SetTicksListener(nullptr);
   list_ = list;
   if (!list_) return;
-  // Repainting the square is all a change costs here; whether it shows ticked is read when it is
-  // painted, once for however many rows changed in between.
+  // Repainting the square is all a change costs here (no message to the header: the square's place
+  // depends on the header's height alone); whether it shows ticked is read when it is painted, once
+  // for however many rows changed in between.
   list_->SetTicksListener([this] {
     if (!IsWindow()) return;
-    const RECT square = CheckAllSquare();
+    const RECT square = SquareAt(ClientRect());
     ::InvalidateRect(Hwnd(), &square, FALSE);
   });
   MakeRoomForSquare();
@@ -63,12 +64,12 @@ void CSkinHeaderCtrl::MakeRoomForSquare() {
   Send(HDM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-RECT CSkinHeaderCtrl::CheckAllSquare() const {
-  const RECT client = ClientRect();
-  const RECT h{client.left, client.top, client.left + GetItemWidth(0), client.bottom};
-  const int d = (h.top + h.bottom - kSquare) / 2;
-  return RECT{h.left + d, h.top + d, h.left + d + kSquare, h.top + d + kSquare};
+RECT CSkinHeaderCtrl::SquareAt(const RECT& client) {
+  const int d = (client.top + client.bottom - kSquare) / 2;
+  return RECT{client.left + d, client.top + d, client.left + d + kSquare, client.top + d + kSquare};
 }
+
+RECT CSkinHeaderCtrl::CheckAllSquare() const { return SquareAt(ClientRect()); }
 
 bool CSkinHeaderCtrl::ShowsTicked() const { return list_ && list_->AllPluginRowsTicked(); }
 
@@ -103,8 +104,11 @@ bool CSkinHeaderCtrl::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& resul
 
 void CSkinHeaderCtrl::OnLeftButtonUp(POINT point) {
   if (!list_) return;
-  const RECT square = CheckAllSquare();
-  if (!::PtInRect(&square, point)) return;
+  // The square lies in the first column's header; a column narrower than that cuts it off.
+  const RECT client = ClientRect();
+  const RECT column{client.left, client.top, client.left + GetItemWidth(0), client.bottom};
+  const RECT square = SquareAt(client);
+  if (!::PtInRect(&column, point) || !::PtInRect(&square, point)) return;
   if (list_->AllPluginRowsTicked())
     UntickAll();
   else

@@ -28,6 +28,8 @@ class CSkinHeaderCtrl : public fw::CHeaderCtrl {
   void UntickAll();
   void PaintSquare(HDC dc);
   void MakeRoomForSquare();
+  // The square for a header of this client rectangle: centred on the height, as far from the left.
+  static RECT SquareAt(const RECT& client);
 
   CListCtrlEx2* list_ = nullptr;
   fw::ImageList room_;
