@@ -3,6 +3,7 @@
 // invalid value and how it is closed. Owners are move-only; put() hands out the slot for APIs that
 // return a handle through an out parameter (closing what was held before).
 #include <windows.h>
+#include <commctrl.h>
 #include <userenv.h>
 #include <wtsapi32.h>
 #include <utility>
@@ -102,6 +103,12 @@ struct MenuTraits {
   static bool IsValid(HMENU h) { return h != nullptr; }
   static void Close(HMENU h) { ::DestroyMenu(h); }
 };
+struct ImageListTraits {
+  using Type = HIMAGELIST;
+  static HIMAGELIST Invalid() { return nullptr; }
+  static bool IsValid(HIMAGELIST h) { return h != nullptr; }
+  static void Close(HIMAGELIST h) { ::ImageList_Destroy(h); }
+};
 struct WindowTraits {
   using Type = HWND;
   static HWND Invalid() { return nullptr; }
@@ -149,6 +156,7 @@ using Region = UniqueHandle<GdiTraits<HRGN>>;
 using MemoryDc = UniqueHandle<DcTraits>;
 using Icon = UniqueHandle<IconTraits>;
 using Menu = UniqueHandle<MenuTraits>;
+using ImageList = UniqueHandle<ImageListTraits>;
 using Window = UniqueHandle<WindowTraits>;
 using Global = UniqueHandle<GlobalTraits>;
 using Local = UniqueHandle<LocalTraits>;

@@ -278,6 +278,31 @@ void CListCtrlEx2::ClearAll() {
   DeleteAllItems();
 }
 
+void CListCtrlEx2::SetShowAllVisible(bool visible) {
+  const int flag = visible ? 1 : 0;
+  if (flag == showAllVisible_) return;
+  showAllVisible_ = flag;
+  // The heading's text may stay as it was, and then nothing else would repaint the link.
+  const int heading = FindHeadingRow(kGroupKeep);
+  if (heading < 0 || !IsWindow()) return;
+  RECT r{};
+  if (GetItemRect(heading, &r, LVIR_BOUNDS)) ::InvalidateRect(Hwnd(), &r, TRUE);
+}
+
+bool CListCtrlEx2::AllPluginRowsTicked() const {
+  bool any = false;
+  for (const auto& [key, record] : records_) {
+    if (!lists::IsPluginRecord(record)) continue;
+    if (!IsKeyTicked(key)) return false;
+    any = true;
+  }
+  return any;
+}
+
+void CListCtrlEx2::OnTicksChanged() {
+  if (ticksListener_) ticksListener_();
+}
+
 int CListCtrlEx2::ConfirmKeepPlugin(HWND owner) {
   const KitButton buttons[] = {
       services::MakeKitButton(1, fw::LoadText(IDS_CONTINUE_REPAIR)),

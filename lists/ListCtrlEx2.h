@@ -6,6 +6,7 @@
 //
 // Split by concern: ListCtrlEx2.cpp rows, groups and detail rows; ListCtrlEx2Paint.cpp painting;
 // ListCtrlEx2Mouse.cpp hit areas, clicks, cursor and tooltip.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -66,7 +67,13 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   static int ConfirmKeepPlugin(HWND owner);
 
   bool IsShowAllVisible() const { return showAllVisible_ != 0; }
-  void SetShowAllVisible(bool visible) { showAllVisible_ = visible ? 1 : 0; }
+  // Shows or hides the keep heading's show-all link (and repaints the heading).
+  void SetShowAllVisible(bool visible);
+
+  // Whether the list has plug-in rows and every one of them is ticked.
+  bool AllPluginRowsTicked() const;
+  // Told whenever rows come or go or a tick changes; one listener (the header's check-all square).
+  void SetTicksListener(std::function<void()> listener) { ticksListener_ = std::move(listener); }
 
   // Row of the group's heading, or -1.
   int FindHeadingRow(int group) const;
@@ -92,6 +99,7 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   bool OnReflected(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
   void DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) override;
   void OnMeasured() override;
+  void OnTicksChanged() override;
 
  private:
   int SetGroupHeader(int group, const std::wstring& text);
@@ -149,6 +157,7 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   std::map<int, int> expanded_;          // plug-in row key -> expanded flag
   std::map<int, DetailRecord> details_;  // detail key -> record
   std::map<int, int> headingKeys_;       // group -> key of its heading row
+  std::function<void()> ticksListener_;
   fw::Bitmap plusBox_;
   fw::Bitmap minusBox_;
 };

@@ -102,6 +102,7 @@ bool CListCtrlEx2::OnReflected(UINT message, WPARAM w, LPARAM l, LRESULT& result
         result = 0;
         return true;
       case LVN_ITEMCHANGED:
+        NoteItemChanged(*reinterpret_cast<NMLISTVIEW*>(l));
         result = 0;
         return true;
       default:
@@ -127,7 +128,7 @@ void CListCtrlEx2::OnLeftClick(const NMITEMACTIVATE& click) {
   if (InVoteLink(row, p)) Notify(lists::kMsgVoteLink, static_cast<WPARAM>(row));
   if (InTrustLink(row, p)) Notify(lists::kMsgTrustLink, static_cast<WPARAM>(row));
   if (InShowAllLink(row, p)) {
-    showAllVisible_ = 0;
+    SetShowAllVisible(false);
     UpdateGroupCount(kGroupKeep, 0);
     Notify(lists::kMsgShowAll, static_cast<WPARAM>(row));
   }

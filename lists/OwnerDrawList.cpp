@@ -77,6 +77,7 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
         rowData_.insert(rowData_.begin() + row, data);
       else if (row >= 0)
         ReadAllItemData();
+      if (row >= 0) OnTicksChanged();
       return true;
     }
     case LVM_SETITEMW:
@@ -84,18 +85,29 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       const auto* item = reinterpret_cast<const LVITEMW*>(l);
       result = Default();
       if (result && item && (item->mask & LVIF_PARAM) && item->iSubItem == 0 && item->iItem >= 0 &&
-          item->iItem < RowCount())
-        rowData_[static_cast<size_t>(item->iItem)] = item->lParam;
+          item->iItem < RowCount()) {
+        LPARAM& data = rowData_[static_cast<size_t>(item->iItem)];
+        // The tick belongs to the row, whatever its item data becomes.
+        if (data != item->lParam && ticked_.erase(data)) ticked_.insert(item->lParam);
+        data = item->lParam;
+      }
       return true;
     }
     case LVM_DELETEITEM:
       result = Default();
-      if (result && static_cast<int>(w) >= 0 && static_cast<int>(w) < RowCount())
+      if (result && static_cast<int>(w) >= 0 && static_cast<int>(w) < RowCount()) {
+        ticked_.erase(rowData_[static_cast<size_t>(w)]);
         rowData_.erase(rowData_.begin() + static_cast<int>(w));
+        OnTicksChanged();
+      }
       return true;
     case LVM_DELETEALLITEMS:
       result = Default();
-      if (result) rowData_.clear();
+      if (result) {
+        rowData_.clear();
+        ticked_.clear();
+        OnTicksChanged();
+      }
       return true;
     case LVM_SORTITEMS:
     case LVM_SORTITEMSEX:
@@ -106,6 +118,23 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
     default:
       return false;
   }
+}
+
+void COwnerDrawList::NoteItemChanged(const NMLISTVIEW& change) {
+  if (!(change.uChanged & LVIF_STATE) || !((change.uNewState ^ change.uOldState) & LVIS_STATEIMAGEMASK)) return;
+  auto ticks = [](UINT state) { return (state & LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2); };
+  if (change.iItem < 0) {
+    // A change of every row at once.
+    ticked_.clear();
+    if (ticks(change.uNewState)) ticked_.insert(rowData_.begin(), rowData_.end());
+  } else if (change.iItem < RowCount()) {
+    const LPARAM data = rowData_[static_cast<size_t>(change.iItem)];
+    if (ticks(change.uNewState))
+      ticked_.insert(data);
+    else
+      ticked_.erase(data);
+  }
+  OnTicksChanged();
 }
 
 void COwnerDrawList::SetItemHeight(int height) {
@@ -142,8 +171,17 @@ bool COwnerDrawList::GetRowRecord(int row, ListRowRecord& out) const {
   return true;
 }
 
+COLORREF COwnerDrawList::RowTextColour() const {
+  const COLORREF colour = GetTextColor();
+  return colour == CLR_DEFAULT || colour == CLR_NONE ? ::GetSysColor(COLOR_WINDOWTEXT) : colour;
+}
+
 void COwnerDrawList::DrawItem(const DRAWITEMSTRUCT& item) {
   fw::SavedDc saved(item.hDC);
+  // The list view hands over a selected row with the highlight text colour (white), which is meant
+  // for a dark selection. Ours is pale, so the texts of a selected row keep their own colours, and
+  // those without one the list's text colour.
+  ::SetTextColor(item.hDC, RowTextColour());
   PaintFrameAndBackground(item.hDC, item.rcItem, (item.itemState & ODS_SELECTED) != 0);
   DrawRowContents(item.hDC, item);
 }

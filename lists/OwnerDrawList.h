@@ -8,6 +8,7 @@
 // message per row: under Wine every message to a subclassed window makes several calls to the
 // window server, which made a scan over a few thousand rows take seconds.
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/Controls.h"
@@ -36,6 +37,9 @@ class COwnerDrawList : public fw::CListCtrl {
   // Copy of a row's record; false for a row out of range or without record.
   bool GetRowRecord(int row, ListRowRecord& out) const;
 
+  // Whether a row's check box is ticked, as the list view last reported it (no message per row).
+  bool IsRowTicked(int row) const { return ticked_.count(KeyOfRow(row)) != 0; }
+
   // Paints one row into any device context (the list's own painting comes here too).
   void DrawItem(const DRAWITEMSTRUCT& item);
 
@@ -47,6 +51,11 @@ class COwnerDrawList : public fw::CListCtrl {
   virtual void DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) = 0;
   // After the row height was answered to a measurement.
   virtual void OnMeasured() {}
+  // After rows came or went or a row's check box changed.
+  virtual void OnTicksChanged() {}
+  // Follows the list view's report of an item's state change (its item-changed notification).
+  void NoteItemChanged(const NMLISTVIEW& change);
+  bool IsKeyTicked(int key) const { return ticked_.count(key) != 0; }
 
   const ListRowRecord* RecordOfRow(int row) const;
   const ListRowRecord* RecordOfKey(int key) const;
@@ -64,6 +73,8 @@ class COwnerDrawList : public fw::CListCtrl {
   int PaintHeight(const RECT& item) const { return rowHeight_ != -1 ? rowHeight_ : item.bottom - item.top; }
 
   void PaintFrameAndBackground(HDC dc, const RECT& item, bool selected) const;
+  // The colour of texts that have none of their own, selected row or not.
+  COLORREF RowTextColour() const;
   // The empty or ticked check box bitmap, white transparent.
   void DrawCheckBox(HDC dc, int x, int y, bool checked);
   // A bitmap of the current resource module, loaded once per list.
@@ -80,6 +91,8 @@ class COwnerDrawList : public fw::CListCtrl {
   void ReadAllItemData();
 
   std::vector<LPARAM> rowData_;
+  // Item data of the rows whose check box is ticked, kept from the list view's change reports.
+  std::unordered_set<LPARAM> ticked_;
   fw::Bitmap checkEmpty_;
   fw::Bitmap checkTicked_;
   // While the list view handles a mouse button, it would tick a row whose state picture was hit on

@@ -1,22 +1,38 @@
 #pragma once
-// The header of the page's grouped list: a click on the square at the left of the first column's
-// header ticks the plug-in rows of the list.
+// The header of the page's grouped list: a check box at the left of the first column's header that
+// shows whether every plug-in row is ticked, and a click on it that ticks them all, or unticks
+// them all when they all are.
 #include "framework/Controls.h"
+#include "framework/Handles.h"
 
 class CListCtrlEx2;
 
 class CSkinHeaderCtrl : public fw::CHeaderCtrl {
  public:
-  void SetList(CListCtrlEx2* list) { list_ = list; }
+  ~CSkinHeaderCtrl() override;
+
+  // The list whose rows the square acts on (null: none); the header follows its ticks from now on.
+  void SetList(CListCtrlEx2* list);
 
   // The check-all square, in client coordinates.
   RECT CheckAllSquare() const;
+  // Whether the square shows ticked.
+  bool ShowsTicked() const;
 
  protected:
   bool OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
 
  private:
   void OnLeftButtonUp(POINT point);
+  void TickAll();
+  void UntickAll();
+  void PaintSquare(HDC dc);
+  void MakeRoomForSquare();
+  // The square for a header of this client rectangle: centred on the height, as far from the left.
+  static RECT SquareAt(const RECT& client);
 
   CListCtrlEx2* list_ = nullptr;
+  fw::ImageList room_;
+  fw::Bitmap empty_;
+  fw::Bitmap ticked_;
 };

@@ -97,6 +97,28 @@ class Canvas : public testsupport::Canvas {
   }
 };
 
+// Whether the canvas shows bitmap `id` of the test program at (x, y), its white pixels showing
+// `background` (CLR_INVALID: whatever is behind them).
+inline ::testing::AssertionResult ShowsBitmap(const Canvas& canvas, int id, int x, int y, COLORREF background) {
+  fw::Bitmap bitmap(::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)));
+  if (!bitmap) return ::testing::AssertionFailure() << "no bitmap " << id;
+  BITMAP info{};
+  ::GetObjectW(bitmap.get(), sizeof(info), &info);
+  fw::MemoryDc dc(::CreateCompatibleDC(nullptr));
+  fw::SelectObjectScope select(dc.get(), bitmap.get());
+  for (int j = 0; j < info.bmHeight; ++j)
+    for (int i = 0; i < info.bmWidth; ++i) {
+      COLORREF want = ::GetPixel(dc.get(), i, j);
+      if (want == RGB(255, 255, 255)) {
+        if (background == CLR_INVALID) continue;
+        want = background;
+      }
+      if (canvas.At(x + i, y + j) != want)
+        return ::testing::AssertionFailure() << "bitmap " << id << " differs at " << i << "," << j;
+    }
+  return ::testing::AssertionSuccess();
+}
+
 // Writes a configuration file (UTF-16 with byte-order mark) with the texts and pictures the lists
 // use, and loads it.
 inline bool LoadTestConfig(UIConfig& config, const std::wstring& folder) {

@@ -3,6 +3,7 @@
 // thread, the hand cursor, the tooltip and the refusal of a zero column width.
 #include "lists/ListMessages.h"
 #include "lists/SkinHeaderCtrl.h"
+#include "resources/resource.h"
 #include "tests/lists/ListFixture.h"
 
 namespace listtest {
@@ -144,6 +145,41 @@ TEST_F(GroupedListMouseTest, ShowAllLinkOnce) {
   EXPECT_EQ(parent.Messages(), std::vector<UINT>{lists::kMsgShowAll});
 }
 
+// What the window shows on the screen after every pending paint, from its client area's origin.
+void CaptureScreen(HWND window, Canvas& shot) {
+  ::UpdateWindow(window);
+  Pump();
+  fw::WindowDc dc(window);
+  ::BitBlt(shot.dc(), 0, 0, shot.width(), shot.height(), dc.get(), 0, 0, SRCCOPY);
+}
+
+int PixelsOnScreen(HWND window, const RECT& r, COLORREF colour) {
+  Canvas shot(r.right, r.bottom);
+  CaptureScreen(window, shot);
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (shot.At(x, y) == colour) ++n;
+  return n;
+}
+
+TEST_F(GroupedListMouseTest, ShowAllLinkLeavesTheScreen) {
+  constexpr COLORREF kLink = RGB(26, 102, 162);
+  list->SetKeepGroupHeader(L"");
+  list->UpdateGroupCount(kGroupKeep, +1);
+  const RECT b = Bounds(list->FindHeadingRow(kGroupKeep));
+  const RECT upper{b.left + 150, b.top, b.left + 400, b.top + 30};
+  EXPECT_GT(PixelsOnScreen(list->Hwnd(), upper, kLink), 0);
+
+  Click(list->Hwnd(), POINT{b.left + 170, b.top + 12});
+  ASSERT_FALSE(list->IsShowAllVisible());
+  EXPECT_EQ(PixelsOnScreen(list->Hwnd(), upper, kLink), 0);
+
+  // A new scan shows it again.
+  list->SetShowAllVisible(true);
+  EXPECT_GT(PixelsOnScreen(list->Hwnd(), upper, kLink), 0);
+}
+
 TEST_F(GroupedListMouseTest, HandCursorOverLinks) {
   const int rated = AddAs(kGroupCleanable, {.company = L"a", .legacyId = 5}, -2);
   const int unrated = AddAs(kGroupCleanable, {.company = L"b", .legacyId = 70000}, -2);
@@ -219,6 +255,7 @@ class HeaderTest : public GroupedListTest {
     header.SetList(list.get());
   }
   void TearDown() override {
+    header.SetList(nullptr);
     header.Unsubclass();
     GroupedListTest::TearDown();
   }
@@ -242,6 +279,60 @@ TEST_F(HeaderTest, SquareIsCentredAtTheLeft) {
   EXPECT_EQ(q.top, d);
   EXPECT_EQ(q.right - q.left, 13);
   EXPECT_EQ(q.bottom - q.top, 13);
+}
+
+TEST_F(HeaderTest, SquareShowsWhetherEveryPluginIsTicked) {
+  AddAs(kGroupCleanable, {.title = L"a", .company = L"a"}, -2);
+  AddAs(kGroupCleanable, {.title = L"b", .company = L"b"}, -2);
+  const RECT q = header.CheckAllSquare();
+  auto shows = [&](int id) {
+    const RECT client = header.ClientRect();
+    Canvas c(client.right, client.bottom);
+    header.Send(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c.dc()), PRF_CLIENT);
+    // The header's face shows through the box's white pixels; right of the box it is bare.
+    return ShowsBitmap(c, id, q.left, q.top, c.At(q.right + 1, q.top + 1));
+  };
+  EXPECT_TRUE(shows(IDB_CHECK_EMPTY));
+  list->SetCheck(1, true);
+  EXPECT_TRUE(shows(IDB_CHECK_EMPTY)) << "one of two ticked";
+  list->SetCheck(2, true);
+  EXPECT_TRUE(shows(IDB_CHECK_TICKED));
+  EXPECT_TRUE(header.ShowsTicked());
+
+  // What the screen shows follows a click in a row's box.
+  auto onScreen = [&](int id) {
+    const RECT client = header.ClientRect();
+    Canvas c(client.right, client.bottom);
+    CaptureScreen(header.Hwnd(), c);
+    return ShowsBitmap(c, id, q.left, q.top, c.At(q.right + 1, q.top + 1));
+  };
+  EXPECT_TRUE(onScreen(IDB_CHECK_TICKED));
+  Click(list->Hwnd(), CheckBoxPoint(2));
+  ASSERT_FALSE(list->GetCheck(2));
+  EXPECT_TRUE(onScreen(IDB_CHECK_EMPTY));
+  EXPECT_TRUE(shows(IDB_CHECK_EMPTY));
+
+  // The rows' going counts as well: the one unticked row removed leaves every row ticked.
+  list->DeleteRow(2);
+  EXPECT_TRUE(shows(IDB_CHECK_TICKED));
+  list->ClearAll();
+  EXPECT_TRUE(shows(IDB_CHECK_EMPTY)) << "no plug-in rows";
+}
+
+TEST_F(HeaderTest, EveryClickToggles) {
+  AddAs(kGroupCleanable, {.title = L"a", .company = L"a"}, -2);
+  AddAs(kGroupCleanable, {.title = L"b", .company = L"b"}, -2);
+  auto ticks = [&] { return std::vector<bool>{list->GetCheck(0), list->GetCheck(1), list->GetCheck(2)}; };
+  const std::vector<bool> none{false, false, false}, all{false, true, true};
+  ClickSquare(SquareCentre());
+  EXPECT_EQ(ticks(), all) << "headings are never ticked";
+  ClickSquare(SquareCentre());
+  EXPECT_EQ(ticks(), none) << "a fully ticked list is unticked";
+  list->SetCheck(2, true);
+  ClickSquare(SquareCentre());
+  EXPECT_EQ(ticks(), all) << "partly ticked: all";
+  ClickSquare(SquareCentre());
+  EXPECT_EQ(ticks(), none);
 }
 
 TEST_F(HeaderTest, TicksAllAfterAskingForKeepPlugins) {
@@ -282,7 +373,7 @@ TEST_F(HeaderTest, NoKeepPluginsNoQuestion) {
   BoxAnswerer user(L"插件清理", 1);
   ClickSquare(SquareCentre());
   EXPECT_FALSE(user.Wait());
-  EXPECT_FALSE(list->GetCheck(1)) << "nothing is ticked without a keep plug-in to ask about";
+  EXPECT_TRUE(list->GetCheck(1)) << "ticked as a row's own box ticks it, without a question";
 
   header.SetList(nullptr);
   AddAs(kGroupKeep, {.cleanType = 1}, -1);

@@ -15,9 +15,11 @@ constexpr int kHeight = 50;
 
 class GroupedListPaintTest : public GroupedListTest {
  protected:
-  // Paints one row as the list view asks for it, into a fresh canvas.
+  // Paints one row as the list view asks for it, into a fresh canvas: a selected row comes with the
+  // highlight text colour in the device context.
   void Paint(Canvas& canvas, int row, bool selected = false) {
     canvas.Fill(RGB(1, 2, 3));
+    ::SetTextColor(canvas.dc(), selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_LISTVIEW;
     item.CtlID = 2003;
@@ -29,23 +31,6 @@ class GroupedListPaintTest : public GroupedListTest {
     item.rcItem = RECT{0, 0, kWidth, kHeight};
     item.itemData = list->GetItemData(row);
     list->DrawItem(item);
-  }
-  // Whether the canvas shows `bitmap` at (x, y), white pixels showing `background`.
-  static ::testing::AssertionResult ShowsBitmap(const Canvas& canvas, int id, int x, int y, COLORREF background) {
-    fw::Bitmap bitmap(::LoadBitmapW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id)));
-    if (!bitmap) return ::testing::AssertionFailure() << "no bitmap " << id;
-    BITMAP info{};
-    ::GetObjectW(bitmap.get(), sizeof(info), &info);
-    fw::MemoryDc dc(::CreateCompatibleDC(nullptr));
-    fw::SelectObjectScope select(dc.get(), bitmap.get());
-    for (int j = 0; j < info.bmHeight; ++j)
-      for (int i = 0; i < info.bmWidth; ++i) {
-        COLORREF want = ::GetPixel(dc.get(), i, j);
-        if (want == RGB(255, 255, 255)) want = background;
-        if (canvas.At(x + i, y + j) != want)
-          return ::testing::AssertionFailure() << "bitmap " << id << " differs at " << i << "," << j;
-      }
-    return ::testing::AssertionSuccess();
   }
   static bool IsYellow(COLORREF c) { return GetRValue(c) > 200 && GetGValue(c) > 150 && GetBValue(c) < 120; }
   static bool IsRed(COLORREF c) { return GetRValue(c) > 180 && GetGValue(c) < 120 && GetBValue(c) < 120; }
@@ -116,6 +101,41 @@ TEST_F(GroupedListPaintTest, FrameSeparatorAndSelection) {
   EXPECT_EQ(canvas.At(399, 2), kSelected);
   EXPECT_EQ(canvas.At(401, 2), RGB(1, 2, 3)) << "only column 0 is filled";
   EXPECT_EQ(canvas.At(401, 0), kSeparator) << "the frame stays there";
+}
+
+TEST_F(GroupedListPaintTest, SelectedRowsKeepTheirTextColours) {
+  const int bad = AddAs(kGroupBad, {.title = L"差评", .company = L"差评公司"}, -4);
+  const int clean = AddAs(kGroupCleanable, {.title = L"可清理", .company = L"清理公司"}, -2);
+  const int keep = AddAs(kGroupKeep, {.title = L"保留", .company = L"保留公司", .cleanType = 1}, -1);
+  const COLORREF text = RGB(0, 0, 0);  // the list's own text colour
+  const COLORREF white = RGB(255, 255, 255);
+  struct Case {
+    const char* what;
+    int row;
+    RECT area;
+    bool ownColour;  // the text has a colour of its own, so only "not white" is asked
+  };
+  const std::vector<Case> cases = {
+      {"bad title", bad, {42, 5, 400, 30}, true},
+      {"bad company", bad, {405, 0, 500, 49}, false},
+      {"bad advice", bad, {605, 0, 700, 49}, false},
+      {"cleanable title", clean, {42, 5, 400, 30}, false},
+      {"cleanable company", clean, {405, 0, 500, 49}, false},
+      {"keep title", keep, {42, 5, 400, 30}, false},
+      {"keep advice", keep, {605, 0, 700, 49}, false},
+      {"description", clean, {42, 25, 400, 45}, true},
+      {"trust link", clean, {705, 0, 750, 49}, true},
+      {"cleanable heading", list->FindHeadingRow(kGroupCleanable), {5, 5, 400, 30}, false},
+  };
+  for (const Case& c : cases) {
+    list->SetItemText(c.row, 4, L"信任");
+    Paint(canvas, c.row, true);
+    EXPECT_FALSE(Has(canvas, c.area, white)) << c.what;
+    if (!c.ownColour) {
+      EXPECT_TRUE(Has(canvas, c.area, text)) << c.what;
+    }
+    EXPECT_EQ(canvas.At(c.area.left, kHeight - 3), kSelected) << c.what;
+  }
 }
 
 TEST_F(GroupedListPaintTest, CheckBoxes) {
