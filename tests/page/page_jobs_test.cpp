@@ -260,6 +260,7 @@ class HostClose {
 struct Scenario {
   const char* name;
 };
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 class PageJobs : public ::testing::TestWithParam<Scenario> {};
 
