@@ -34,7 +34,7 @@ void CDlgBrambix::OnResult(const CleanResult* result) {
 
 void CDlgBrambix::OnFinished(const CleanSummary* summary, int batch) {
   RunOnPageThread([&] {
-    if (clean_.shellClosed && shellRestarter_) shellRestarter_->RestartShell();
+    RestartShellIfClosed();
     UpdateStatus(kStatusCleanFinished);
     bool accepted = false;
     if (summary && summary->restartNeeded) {
@@ -62,6 +62,12 @@ int CDlgBrambix::Confirm(IAntiPluginEntry* entry) {
   int answer = kConfirmSkip;
   RunOnPageThread([&] {
     answer = AskConfirmation(entry);
+    // Stopped while the question was up (the host's examination, the page closed): nothing more
+    // of this job is done, whatever the answer.
+    if (JobStopped()) {
+      answer = kConfirmSkip;
+      return;
+    }
     LayoutTitleArea();
   });
   return answer;
@@ -72,7 +78,10 @@ int CDlgBrambix::AskConfirmation(IAntiPluginEntry* entry) {
   dialog.SetTexts(engine::ReadPropertyOrEmpty(entry, L"PluginConfirmText"),
                   engine::ReadPropertyOrEmpty(entry, L"PluginConfirmLinkCaption"),
                   engine::ReadPropertyOrEmpty(entry, L"PluginConfirmLinkPath"));
-  return static_cast<int>(dialog.Show());
+  const INT_PTR answer = dialog.Show();
+  // Only a repair or trust answer lets the item go on; a dialog that could not be shown (-1) asked
+  // nothing, and must not read as "no confirmation wanted".
+  return answer == kConfirmRepair || answer == kConfirmTrust ? static_cast<int>(answer) : kConfirmSkip;
 }
 
 void CDlgBrambix::OnTrustedDone(IAntiPluginEntry* entry) {

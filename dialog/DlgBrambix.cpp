@@ -172,7 +172,9 @@ bool CDlgBrambix::OnPaint() {
 }
 
 void CDlgBrambix::OnShowWindow(bool shown, UINT) {
-  if (!shown) return;
+  // While a job runs the engine is walking its lists: the trusted list is read again at the next
+  // showing after the job.
+  if (!shown || !TrustAllowed()) return;
   adapter_.LoadTrusted(&trusted_);
   UpdateTrustedLink(false, true);
 }
@@ -199,7 +201,10 @@ void CDlgBrambix::OnDestroy() {
   adapter_.Stop(true);
 }
 
-void CDlgBrambix::WaitForWorkers() { adapter_.WaitForWorkers(); }
+void CDlgBrambix::FinishJobs() {
+  adapter_.WaitForWorkers();
+  RestartShellIfClosed();
+}
 
 bool CDlgBrambix::OnCommand(int id, int code, HWND control) {
   switch (id) {
@@ -299,8 +304,11 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       result = OnMayToggleDetails();
       return true;
     case kMsgRunOnPageThread:
-      (*reinterpret_cast<const std::function<void()>*>(l))();
+      ServeHandOver(*reinterpret_cast<const std::function<void()>*>(l));
       result = 0;
+      return true;
+    case kMsgEndStoppedJob:
+      result = OnEndStoppedJob();
       return true;
     case kMsgShowStatus:
       // The record is a pointer into this process: only the page's own thread may pass one.
@@ -322,15 +330,51 @@ LRESULT CDlgBrambix::OnActivatePage() {
 LRESULT CDlgBrambix::OnExaminationStarted() {
   int s = adapter_.RunState();
   if (s != kStateScanning && s != kStateCleaning) return 0;
+  if (stopPending_) return 0;
   cancelRequested_ = true;
+  if (InHandOver()) {
+    // A question of the job is up (its confirmation, the restart question) and the worker waits
+    // for the answer: it can end only after this hand-over returns. The job is cancelled now and
+    // ended by the posted kMsgEndStoppedJob.
+    adapter_.Cancel();
+    stopPending_ = true;
+    examinationPending_ = true;
+    stoppedState_ = s;
+    return 0;
+  }
   adapter_.Stop(false);
-  if (s == kStateCleaning) RestartShellIfClosed();
-  adapter_.SetRunState(kStateHostExamination);
-  UpdateStatus(kStatusExamination);
+  EnterExamination(s);
   return 0;
 }
 
+void CDlgBrambix::EnterExamination(int stoppedState) {
+  if (stoppedState == kStateCleaning) RestartShellIfClosed();
+  adapter_.SetRunState(kStateHostExamination);
+  UpdateStatus(kStatusExamination);
+}
+
+void CDlgBrambix::ServeHandOver(const std::function<void()>& task) {
+  ++handOverDepth_;
+  task();
+  --handOverDepth_;
+  if (handOverDepth_ == 0 && stopPending_ && ::IsWindow(Hwnd())) ::PostMessageW(Hwnd(), kMsgEndStoppedJob, 0, 0);
+}
+
+LRESULT CDlgBrambix::OnEndStoppedJob() {
+  if (!stopPending_ || InHandOver()) return 0;
+  adapter_.WaitForWorkers();
+  stopPending_ = false;
+  if (examinationPending_) {
+    examinationPending_ = false;
+    EnterExamination(stoppedState_);
+  }
+  return 0;
+}
+
+bool CDlgBrambix::JobStopped() const { return stopPending_ || !::IsWindow(Hwnd()); }
+
 LRESULT CDlgBrambix::OnExaminationFinished() {
+  examinationPending_ = false;  // a stopped job still pending only ends
   adapter_.SetRunState(kStateNew);
   UpdateStatus(kStatusReset);
   return 0;

@@ -53,8 +53,12 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
 
   // 1 when the page may be left now, 0 when the user chose to stay.
   int QueryExit();
-  // Waits, dispatching messages, for a worker that is still running after the final stop.
-  void WaitForWorkers();
+  // After the window is gone: waits, dispatching messages, for a worker that is still running
+  // after the final stop, then starts the shell again if the job had ended it.
+  void FinishJobs();
+  // A worker waits in a hand-over that this thread is serving now: waiting for that worker here
+  // would never return.
+  bool InHandOver() const { return handOverDepth_ > 0; }
 
   // Status display.
   void UpdateStatus(int kind, const void* record = nullptr);
@@ -112,6 +116,11 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void ReadSuiteCustomisation(bool* loaded);
   LRESULT OnActivatePage();
   LRESULT OnExaminationStarted();
+  void EnterExamination(int stoppedState);
+  void ServeHandOver(const std::function<void()>& task);
+  LRESULT OnEndStoppedJob();
+  // The running job was stopped (or the page is gone): what its worker asks for now is refused.
+  bool JobStopped() const;
   LRESULT OnExaminationFinished();
   LRESULT OnMayToggleDetails() const;
   LRESULT OnPluginUntrusted(const PluginItem* item);
@@ -149,6 +158,8 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void OpenTrustedDialog();
   int TrustRow(int row);
   void TrustSelectedPlugin();
+  // Trusting changes the engine's trust list, which a running scan or clean reads.
+  bool TrustAllowed() const;
   void OnTrustButton();
   void TickRecommended();
   void OpenReviews();
@@ -211,6 +222,12 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   bool scanFinishedSeen_ = false;
   bool cancelRequested_ = false;
   bool listHeld_ = false;  // the list's redraw is off until the next refresh
+  int handOverDepth_ = 0;
+  // A job stopped from inside a hand-over, ended by kMsgEndStoppedJob; the examination it was
+  // stopped for, and the state it was stopped in.
+  bool stopPending_ = false;
+  bool examinationPending_ = false;
+  int stoppedState_ = kStateNew;
 };
 
 }  // namespace page

@@ -25,6 +25,9 @@ constexpr UINT kMsgActivate = 4031;
 constexpr UINT kMsgDeactivate = 4032;
 // A worker's callback handed over to the page's thread (lParam = PageTask*); answered when done.
 constexpr UINT kMsgRunOnPageThread = 4100;
+// Ends a job that was stopped from inside one of its worker's hand-overs, once that hand-over has
+// returned (posted).
+constexpr UINT kMsgEndStoppedJob = 4102;
 // UpdateStatus(wParam, lParam as the record), accepted only from the page's own thread: lets a
 // test in the host's process show a status directly.
 constexpr UINT kMsgShowStatus = 4101;

@@ -75,6 +75,7 @@ void CDlgBrambix::ShowDetails() {
 }
 
 void CDlgBrambix::OpenTrustedDialog() {
+  if (!TrustAllowed()) return;
   dialogs::CDlgPluginTrusted dialog(config_);
   dialog.SetNotifyWindow(Hwnd());
   adapter_.LoadTrusted(&trusted_);
@@ -94,6 +95,11 @@ LRESULT CDlgBrambix::OnTrustLink(int row) {
   return 1;
 }
 
+// While a scan or clean runs the trust commands do nothing, as their menu items, button and link
+// show: a plug-in trusted in the middle of a clean would still be cleaned, and the engine's trust
+// list would be read while the job walks it.
+bool CDlgBrambix::TrustAllowed() const { return !adapter_.IsBusy(); }
+
 int CDlgBrambix::TrustRow(int row) {
   ListRowRecord record;
   if (!list_.GetRowRecord(row, record) || !record.entry) return 0;
@@ -108,7 +114,7 @@ int CDlgBrambix::TrustRow(int row) {
 }
 
 void CDlgBrambix::TrustSelectedPlugin() {
-  if (!selected_.entry) return;
+  if (!selected_.entry || !TrustAllowed()) return;
   const int row = list_.FindEntryRow(selected_.entry);
   if (row < 0) return;
   TrustRow(row);
@@ -118,6 +124,7 @@ void CDlgBrambix::TrustSelectedPlugin() {
 }
 
 void CDlgBrambix::OnTrustButton() {
+  if (!TrustAllowed()) return;
   int selected = 0, trusted = 0;
   for (int row = list_.GetItemCount() - 1; row >= 0; --row) {
     if (!list_.GetCheck(row)) continue;

@@ -9,21 +9,13 @@
 #include "engine/UsageReport.h"
 #include "services/SuiteServices.h"
 
-namespace {
-// Workers reach the adapter only through this pointer.
-CModuleBrambix* g_adapter = nullptr;
-}  // namespace
-
-CModuleBrambix* CModuleBrambix::Current() { return g_adapter; }
-
-CModuleBrambix::CModuleBrambix() { g_adapter = this; }
+CModuleBrambix::CModuleBrambix() = default;
 
 CModuleBrambix::~CModuleBrambix() {
   // The thread objects must outlive their threads, which call back into the page.
   WaitForWorkers();
   // The facade lives until the process ends: the adapter lets go of it without releasing it.
   facade_.release();
-  if (g_adapter == this) g_adapter = nullptr;
 }
 
 int CModuleBrambix::GetReport(std::string* out) { return facade_ ? facade_->GetReport(out) : 1; }
@@ -81,7 +73,9 @@ HRESULT CModuleBrambix::StartScan(IBrambixScanCallback* callback) {
   // A scan thread that set its end state may not have left yet; its object is reused.
   WaitFor(scanThread_);
   SetRunState(kStateScanning);
-  if (!scanThread_.Start([callback] { RunScan(callback); })) {
+  // Each worker is handed the adapter that started it: another page of the process has an
+  // adapter of its own.
+  if (!scanThread_.Start([this, callback] { RunScan(callback); })) {
     SetRunState(kStateScanEnded);
     return E_FAIL;
   }
@@ -89,10 +83,9 @@ HRESULT CModuleBrambix::StartScan(IBrambixScanCallback* callback) {
 }
 
 void CModuleBrambix::RunScan(IBrambixScanCallback* callback) {
-  CModuleBrambix* adapter = Current();
-  if (!adapter || !adapter->facade_) return;
-  adapter->facade_->Scan(callback);
-  adapter->SetRunState(kStateScanEnded);
+  if (!facade_) return;
+  facade_->Scan(callback);
+  SetRunState(kStateScanEnded);
 }
 
 HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryList& entries, int batch) {
@@ -109,7 +102,7 @@ HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryL
   }
   WaitFor(cleanWorker_);
   // The worker frees the job record when it is done with it.
-  if (!cleanWorker_.Start([job]() mutable {
+  if (!cleanWorker_.Start([this, job]() mutable {
         RunClean(*job);
         job.reset();
       })) {
@@ -120,11 +113,14 @@ HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryL
 }
 
 void CModuleBrambix::RunClean(const CleanJob& job) {
-  CModuleBrambix* adapter = Current();
-  if (!adapter || !adapter->facade_) return;
+  if (!facade_) return;
   engine::WriteCleanLog(job.entries);
-  adapter->facade_->Clean(job.entries, job.callback, job.batch);
-  adapter->SetRunState(kStateCleanEnded);
+  facade_->Clean(job.entries, job.callback, job.batch);
+  SetRunState(kStateCleanEnded);
+}
+
+void CModuleBrambix::Cancel() {
+  if (IsBusy() && facade_) facade_->Cancel();
 }
 
 HRESULT CModuleBrambix::Stop(bool final) {

@@ -25,8 +25,8 @@ enum RunState : int {
 class CModuleBrambix {
  public:
   CModuleBrambix();
-  // Waits (dispatching messages) for a worker that is still running, then clears the module-wide
-  // pointer. The facade is kept: it lives until the process ends.
+  // Waits (dispatching messages) for a worker that is still running. The facade is kept: it lives
+  // until the process ends.
   virtual ~CModuleBrambix();
   CModuleBrambix(const CModuleBrambix&) = delete;
   CModuleBrambix& operator=(const CModuleBrambix&) = delete;
@@ -48,6 +48,8 @@ class CModuleBrambix {
   HRESULT StartScan(IBrambixScanCallback* callback);
   // The caller checks the state beforehand. `entries` is copied for the job.
   HRESULT StartClean(IBrambixCleanCallback* callback, const EntryList& entries, int batch);
+  // Cancels a running job and returns at once, for a caller that must not wait for it now.
+  void Cancel();
   // Cancels a running job; unless final, waits for it while dispatching this thread's messages.
   // Final does not wait: WaitForWorkers does, before the callbacks' owner is freed.
   HRESULT Stop(bool final);
@@ -61,17 +63,14 @@ class CModuleBrambix {
   // The facade (borrowed), null before Init.
   IBrambix* Facade() const { return facade_.get(); }
 
-  // The adapter the workers reach; null when none exists.
-  static CModuleBrambix* Current();
-
  private:
   struct CleanJob {
     IBrambixCleanCallback* callback;
     EntryList entries;
     int batch;
   };
-  static void RunScan(IBrambixScanCallback* callback);
-  static void RunClean(const CleanJob& job);
+  void RunScan(IBrambixScanCallback* callback);
+  void RunClean(const CleanJob& job);
   bool BuildPaths();
   static void WaitFor(fw::WorkerThread& worker);
   void WaitCancelling(fw::WorkerThread& worker);

@@ -54,7 +54,30 @@ void CBrambixPageEntry::DestroyPageWindow() {
   CPageEntryBase::DestroyPageWindow();
   // The final stop does not wait; a worker still inside a callback of the dialog must end before
   // the dialog (its callback object) is freed.
-  dialog_.WaitForWorkers();
+  dialog_.FinishJobs();
+}
+
+int CBrambixPageEntry::Release() {
+  if (!dialog_.InHandOver()) return CPageEntryBase::Release();
+  // The host closed the page from inside a worker's hand-over (a question of the clean job is
+  // up): that worker ends only after the hand-over returns, so it is waited for, and the entry
+  // freed, from the timer once it has.
+  CPageEntryBase::DestroyPageWindow();
+  parent_ = nullptr;
+  host_ = nullptr;
+  deferredRelease_ = std::make_unique<DeferredRelease>(this);
+  return 0;
+}
+
+CBrambixPageEntry::DeferredRelease::DeferredRelease(CBrambixPageEntry* entry) : entry_(entry) {
+  Start(kPollMilliseconds);
+}
+
+void CBrambixPageEntry::DeferredRelease::OnTimer() {
+  if (entry_->dialog_.InHandOver()) return;
+  Stop();  // the wait below dispatches this thread's messages, timers among them
+  entry_->dialog_.FinishJobs();
+  entry_->Destroy(1);  // frees this object too
 }
 
 void CBrambixPageEntry::DestroyMembers() {

@@ -1,7 +1,10 @@
 #pragma once
 // The page entry object that the host drives for the page's whole life.
 #include "contracts/PageEntry.h"
+#include <memory>
+
 #include "dialog/DlgBrambix.h"
+#include "dialog/TimerRegistry.h"
 
 namespace page {
 
@@ -36,6 +39,7 @@ class CBrambixPageEntry : public CPageEntryBase, public ICmdHandler {
  public:
   explicit CBrambixPageEntry(UIConfig& config) : dialog_(config) {}
 
+  int CONTRACT_CALL Release() override;
   int CONTRACT_CALL Activate(int, int) override;
   int CONTRACT_CALL Deactivate(int, int) override;
   int CONTRACT_CALL QueryClose() override;
@@ -51,7 +55,20 @@ class CBrambixPageEntry : public CPageEntryBase, public ICmdHandler {
   void DestroyMembers() override;
 
  private:
+  // Finishes a release that could not wait: polls until no hand-over is being served, then waits
+  // for the worker and frees the entry.
+  class DeferredRelease : public FCTimerNotify {
+   public:
+    explicit DeferredRelease(CBrambixPageEntry* entry);
+    void OnTimer() override;
+
+   private:
+    static constexpr UINT kPollMilliseconds = 20;
+    CBrambixPageEntry* entry_;
+  };
+
   CDlgBrambix dialog_;
+  std::unique_ptr<DeferredRelease> deferredRelease_;
 };
 
 }  // namespace page

@@ -147,7 +147,6 @@ TEST_F(AdapterTest, BeforeInitEveryForwarderAnswersOne) {
   std::vector<PluginItem> trusted(2);
   EXPECT_EQ(0, adapter->LoadTrusted(&trusted));
   EXPECT_EQ(kStateNew, adapter->RunState());
-  EXPECT_EQ(CModuleBrambix::Current(), &*adapter);
 }
 
 TEST_F(AdapterTest, InitBuildsThePathsAndInitialisesTheFacadeOnce) {
@@ -303,6 +302,35 @@ TEST_F(AdapterTest, ACleanJobLogsRunsOnTheWorkerAndEndsInState6) {
   // The block went to plug.log beside the host program before the clean ran.
   EXPECT_TRUE(FileExists(PlugLog()));
   EXPECT_EQ(0u, ReadBytes(PlugLog()).size() % 2);
+}
+
+// Every page embeds an adapter; one made later (or gone meanwhile) takes nothing from the first
+// one's jobs, which run in the first one's facade and end in its state.
+TEST_F(AdapterTest, JobsRunInTheAdapterThatStartedThem) {
+  StartWithEntries(2);
+  for (bool otherStillExists : {true, false}) {
+    SCOPED_TRACE(otherStillExists ? "another adapter exists" : "another adapter came and went");
+    std::optional<CModuleBrambix> other;
+    other.emplace();
+    if (!otherStillExists) other.reset();
+
+    ScanRecorder scan;
+    ASSERT_EQ(S_OK, adapter->StartScan(&scan));
+    ASSERT_TRUE(WaitForState(kStateScanEnded));
+    adapter->WaitForWorkers();
+    EXPECT_EQ(2u, scan.items_.size());
+    EXPECT_EQ(1u, scan.summaries_.size());
+
+    CleanRecorder clean;
+    fake::Entry* a = engine.entries()[0].get();
+    const int cleaned = a->cleanCalls;
+    ASSERT_EQ(S_OK, adapter->StartClean(&clean, EntryList{a}, 1));
+    ASSERT_TRUE(WaitForState(kStateCleanEnded));
+    adapter->WaitForWorkers();
+    EXPECT_EQ(cleaned + 1, a->cleanCalls);
+    EXPECT_EQ(std::vector<int>{1}, clean.batches_);
+    if (other) EXPECT_EQ(kStateNew, other->RunState());
+  }
 }
 
 TEST_F(AdapterTest, StopDuringACleanWaitsForTheWorker) {
