@@ -70,8 +70,15 @@ int CBrambixPageEntry::Release() {
 }
 
 CBrambixPageEntry::DeferredRelease::DeferredRelease(CBrambixPageEntry* entry) : entry_(entry) {
+  // The host may unload the module as soon as Release has returned; the timer's code and the entry
+  // must stay until the worker has ended, so the module is kept for the rest of the process.
+  HMODULE self = nullptr;
+  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                       reinterpret_cast<LPCWSTR>(&CBrambixPageEntry::DeferredRelease::Pinned), &self);
   Start(kPollMilliseconds);
 }
+
+void CBrambixPageEntry::DeferredRelease::Pinned() {}
 
 void CBrambixPageEntry::DeferredRelease::OnTimer() {
   if (entry_->dialog_.InHandOver()) return;

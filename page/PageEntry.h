@@ -64,6 +64,7 @@ class CBrambixPageEntry : public CPageEntryBase, public ICmdHandler {
 
    private:
     static constexpr UINT kPollMilliseconds = 20;
+    static void Pinned();  // an address inside the module
     CBrambixPageEntry* entry_;
   };
 
