@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,6 +162,32 @@ SIZE Needed(HWND control, bool wrapped) {
   return {r.right, r.bottom};
 }
 
+// The height of what the control paints of itself: from its first to its last row with ink.
+int InkHeight(HWND control) {
+  RECT client{};
+  ::GetClientRect(control, &client);
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), client.right, -client.bottom, 1, 32, BI_RGB};
+  void* bits = nullptr;
+  fw::WindowDc screen(control);
+  fw::MemoryDc dc(::CreateCompatibleDC(screen.get()));
+  fw::Bitmap bitmap(::CreateDIBSection(screen.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) return 0;
+  fw::SelectObjectScope use(dc.get(), bitmap.get());
+  ::SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  const uint32_t background = pixels[0];
+  int first = -1, last = -1;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      if (pixels[y * client.right + x] != background) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  return first < 0 ? 0 : last - first + 1;
+}
+
 TEST_F(PlacementTest, ConfirmationTextsShowWhole) {
   const std::wstring sample = kSampleConfirm;
   const struct {
@@ -194,6 +221,14 @@ TEST_F(PlacementTest, ConfirmationTextsShowWhole) {
           EXPECT_LE(needed.cx, r.right) << "control " << ::GetDlgCtrlID(control);
           EXPECT_LE(needed.cy, r.bottom) << "control " << ::GetDlgCtrlID(control);
           EXPECT_TRUE(::IsWindowVisible(control));
+          // Every line of the message is painted, not one line of it cut at both ends.
+          if (control == message && !c.text.empty()) {
+            TEXTMETRICW metrics{};
+            fw::WindowDc dc(control);
+            fw::SelectObjectScope font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+            ::GetTextMetricsW(dc.get(), &metrics);
+            EXPECT_GT(InkHeight(control), needed.cy - metrics.tmHeight) << "lines painted";
+          }
           RECT inDialog = WindowRectOf(control);
           ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&inDialog), 2);
           EXPECT_GE(inDialog.left, 0);
