@@ -6,13 +6,13 @@
 
 #include "contracts/Slots.h"
 
-// A button record is 132 bytes: the id and room for 64 wide characters, of which the page uses at
-// most 32 (the caller fills and terminates the text).
+// A button record is 68 bytes: the id, then at most 31 wide characters and their terminator. The kit
+// walks an array of them 68 bytes apart.
 struct KitButton {
   int id;
-  wchar_t text[64];
+  wchar_t text[32];
 };
-static_assert(sizeof(KitButton) == 132, "KitButton is 132 bytes");
+static_assert(sizeof(KitButton) == 68, "KitButton is 68 bytes");
 
 struct IKitLayout {
   CONTRACT_RESERVED(0);

@@ -75,7 +75,7 @@ bool CDlgBrambix::PrepareCleanList(const EntryList& given) {
     }
     if (!e) continue;
     if (engine::LegacyIdOf(e) == kSuiteBrowserHelperId) {
-      std::wstring text = fw::Format(Text(L"PromptKillOrvBHO").c_str(), PluginItem::FromEntry(e).title.c_str());
+      std::wstring text = fw::FillFormat(Text(L"PromptKillOrvBHO"), {PluginItem::FromEntry(e).title});
       if (services::KitMessageBox(Hwnd(), text, WinCaption(L"MainDefault"), 1) == 2) {
         refused = true;
         if (!givenMode) list_.SetCheck(i, false);

@@ -64,6 +64,7 @@ LRESULT CDlgBrambix::OnVoteLink(int row) {
   vote.SetCaption(WinCaption(L"MainDefault"));
   vote.SetUrlFormat(Text(L"PluginVoteUrl"));
   vote.SetPlugin(&plugin);
+  vote.CentreOver(Hwnd());
   vote.DoModal();
   return 1;
 }
@@ -71,6 +72,7 @@ LRESULT CDlgBrambix::OnVoteLink(int row) {
 void CDlgBrambix::ShowDetails() {
   dialogs::CDlgPluginDetailInfo details(config_);
   details.SetPlugin(selected_);
+  details.CentreOver(Hwnd());
   details.DoModal();
 }
 
@@ -78,6 +80,7 @@ void CDlgBrambix::OpenTrustedDialog() {
   if (!TrustAllowed()) return;
   dialogs::CDlgPluginTrusted dialog(config_);
   dialog.SetNotifyWindow(Hwnd());
+  dialog.CentreOver(Hwnd());
   adapter_.LoadTrusted(&trusted_);
   dialog.SetTrustedList(trusted_);
   dialog.SetScanList(foundTrusted_);
@@ -148,7 +151,7 @@ void CDlgBrambix::OpenReviews() {
   ICommonService* service = services::CommonService();
   if (!service) return;
   const std::wstring address =
-      fw::Format(Text(L"SeePluginNetFriendReviewUrl").c_str(), EscapeQueryText(selected_.title, 259).c_str());
+      fw::FillFormat(Text(L"SeePluginNetFriendReviewUrl"), {EscapeQueryText(selected_.title, 259)});
   service->OpenAddress(address.c_str());
 }
 

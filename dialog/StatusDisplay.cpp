@@ -159,13 +159,13 @@ void CDlgBrambix::ShowScanResult(bool cancelled) {
     text = PromptText(prompt);
   } else if (scanCount_.bad > 0) {
     prompt = cancelled ? L"ScanCanceledWithVicousPlugin" : L"ScanFinishWithViciousPlugin";
-    text = fw::Format(PromptText(prompt).c_str(), scanCount_.found, scanCount_.bad);
+    text = fw::FillFormat(PromptText(prompt), {scanCount_.found, scanCount_.bad});
   } else if (!cancelled && scanCount_.found == scanCount_.trusted) {
     prompt = L"ScanFinishWithAllPluginTrusted";
-    text = fw::Format(PromptText(prompt).c_str(), scanCount_.found);
+    text = fw::FillFormat(PromptText(prompt), {scanCount_.found});
   } else {
     prompt = cancelled ? L"ScanCanceledWithoutViciousPlugin" : L"ScanFinishWithOutViciousPlugin";
-    text = fw::Format(PromptText(prompt).c_str(), scanCount_.found);
+    text = fw::FillFormat(PromptText(prompt), {scanCount_.found});
   }
   ShowPromptPicture(prompt);
   SetRichTitle(text);
@@ -185,10 +185,10 @@ void CDlgBrambix::ShowCleanCancelled() {
     text = PromptText(prompt);
   } else if (clean_.failed > 0) {
     prompt = L"CleanCanceledWithFail";
-    text = fw::Format(PromptText(prompt).c_str(), clean_.processed, clean_.failed);
+    text = fw::FillFormat(PromptText(prompt), {clean_.processed, clean_.failed});
   } else {
     prompt = L"CleanCanceledWithPlugin";
-    text = fw::Format(PromptText(prompt).c_str(), clean_.processed);
+    text = fw::FillFormat(PromptText(prompt), {clean_.processed});
   }
   ShowPromptPicture(prompt);
   SetRichTitle(text);
@@ -208,10 +208,10 @@ void CDlgBrambix::ShowCleanFinished() {
   std::wstring text;
   if (clean_.processed == clean_.succeeded) {
     prompt = clean_.restartNeeded ? L"CleanSuccessWithReboot" : L"CleanSuccess";
-    text = fw::Format(PromptText(prompt).c_str(), clean_.processed);
+    text = fw::FillFormat(PromptText(prompt), {clean_.processed});
   } else if (clean_.processed != clean_.failed) {
     prompt = L"CleanFinishWithFail";
-    text = fw::Format(PromptText(prompt).c_str(), clean_.processed, clean_.failed);
+    text = fw::FillFormat(PromptText(prompt), {clean_.processed, clean_.failed});
   } else {
     prompt = L"CleanfinishWithAllFail";
     text = PromptText(prompt);
@@ -225,7 +225,7 @@ void CDlgBrambix::ShowCleanFinished() {
 void CDlgBrambix::ShowTrusted(const int* number) {
   if (number && *number >= 1) {
     ShowPromptPicture(L"TrustPluginSuccess");
-    SetRichTitle(fw::Format(PromptText(L"TrustPluginSuccess").c_str(), *number));
+    SetRichTitle(fw::FillFormat(PromptText(L"TrustPluginSuccess"), {*number}));
     progress_.Show(false);
     LayoutTitleArea();
     UpdateTrustedLink(false, true);
@@ -237,7 +237,7 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
   if (number && *number >= 1) {
     ShowPromptPicture(L"DisTrustPluginSuccess");
     untrustHappened_ = 1;
-    SetRichTitle(fw::Format(PromptText(L"DisTrustPluginSuccess").c_str(), *number));
+    SetRichTitle(fw::FillFormat(PromptText(L"DisTrustPluginSuccess"), {*number}));
     progress_.Show(false);
     LayoutTitleArea();
     UpdateTrustedLink(false, true);
@@ -273,7 +273,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       break;
     case kStatusScanProgress:
       if (auto* p = static_cast<const ScanProgress*>(record); p && ProgressPassesThrottle()) {
-        title_.SetText(fw::Format(PromptText(L"ScaingPlugin").c_str(), p->text));
+        title_.SetText(fw::FillFormat(PromptText(L"ScaingPlugin"), {p->text}));
         progress_.SetPos(p->percent < 1 ? 1 : p->percent);
       }
       break;
@@ -319,7 +319,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       break;
     case kStatusCleanProgress:
       if (auto* p = static_cast<const CleanProgress*>(record)) {
-        title_.SetText(fw::Format(PromptText(L"CleaningPlugin").c_str(), p->text));
+        title_.SetText(fw::FillFormat(PromptText(L"CleaningPlugin"), {p->text}));
         progress_.SetPos(p->percent);
       }
       break;

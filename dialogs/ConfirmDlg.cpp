@@ -2,6 +2,10 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
+#include "dialogs/DialogLook.h"
+
 #include "framework/Text.h"
 #include "services/SuiteServices.h"
 
@@ -14,6 +18,8 @@ constexpr int kIdMessage = 2069;
 constexpr int kIdLink = 2070;
 constexpr int kIdTrust = 50;
 constexpr int kTextCaption = 40015;  // "插件清理"
+// Client height that is not the message's: 30 above it and 50 below for the link and the buttons.
+constexpr int kMessageSpace = 80;
 
 }  // namespace
 
@@ -39,22 +45,45 @@ bool CConfirmDlg::OnInitDialog() {
   SetText(caption_);
   ::SetDlgItemTextW(Hwnd(), kIdMessage, text_.c_str());
   LayOut();
+  CentreOver(Hwnd(), parent_);
   return true;
 }
 
+// The size `text` takes in `control`'s font when it is wrapped at `width` pixels (0: one line).
+SIZE TextExtent(HWND control, const std::wstring& text, int width) {
+  fw::WindowDc dc(control);
+  fw::SelectObjectScope font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT r{0, 0, width, 0};
+  const UINT wrap = width > 0 ? DT_WORDBREAK : DT_SINGLELINE;
+  ::DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_EXPANDTABS | wrap);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
 void CConfirmDlg::LayOut() {
-  const int h = ClientRect().bottom;
   fw::CWnd message, link, repair, trust;
   message.Attach(GetDlgItem(kIdMessage));
   link.Attach(GetDlgItem(kIdLink));
   repair.Attach(GetDlgItem(kIdRepair));
   trust.Attach(GetDlgItem(kIdTrust));
+  // The message wraps in the static's width; the dialog grows until all of its lines fit in the
+  // area above the buttons, where the text sits centred.
   RECT m = message.RectInParent();
-  message.Move(30, 30, m.right - m.left, h - 80);
+  const int width = m.right - m.left;
+  const int needed = TextExtent(message, text_, width).cy;
+  if (const int missing = needed - (ClientRect().bottom - kMessageSpace); missing > 0) {
+    RECT w = WindowRect();
+    ::SetWindowPos(Hwnd(), nullptr, 0, 0, w.right - w.left, w.bottom - w.top + missing,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  const int h = ClientRect().bottom;
+  const int area = h - kMessageSpace;
+  message.Move(30, 30 + (area - needed) / 2, width, needed);
   message.Show(true);
   if (!linkCaption_.empty()) {
     link.SetText(linkCaption_);
-    link.Move(15, h - 42, 100, 30);
+    // Wider than its place when its caption needs it, up to the repair button.
+    const int linkWidth = std::min(std::max(100, static_cast<int>(TextExtent(link, linkCaption_, 0).cx) + 4), 150 - 15 - 4);
+    link.Move(15, h - 42, linkWidth, 30);
     link.Show(true);
   } else {
     link.Show(false);

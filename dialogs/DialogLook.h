@@ -40,6 +40,11 @@ void WithKitSettings(HWND window, Apply&& apply) {
 // top-left corner, when both are positive.
 void ApplyConfiguredSize(HWND window, const UIConfig& config, const wchar_t* name);
 
+// Moves `dialog` so that it is centred over `anchor`'s window, then as little as needed to lie wholly
+// in the work area of the anchor's monitor (the left and top edges win when it is too big for it).
+// Without an anchor it is centred in the work area of its own monitor.
+void CentreOver(HWND dialog, HWND anchor);
+
 // A configured text or window caption; empty when the configuration lacks it.
 std::wstring ConfigText(const UIConfig& config, const wchar_t* name);
 std::wstring ConfigCaption(const UIConfig& config, const wchar_t* name);

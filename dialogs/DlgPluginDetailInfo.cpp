@@ -61,6 +61,7 @@ bool CDlgPluginDetailInfo::OnInitDialog() {
   ApplyConfiguredSize(Hwnd(), config_, kWindowEntry);
   SetText(ConfigCaption(config_, kWindowEntry));
   ApplyKitLook();
+  dialogs::CentreOver(Hwnd(), centreOver_ ? centreOver_ : parent_);
   return true;
 }
 

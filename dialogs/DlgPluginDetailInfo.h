@@ -20,6 +20,8 @@ class CDlgPluginDetailInfo : public fw::CDialog {
 
   // Takes the plug-in's title and its engine lists "Files" and "Registries" (empty without entry).
   void SetPlugin(const PluginItem& plugin);
+  // The window the dialog opens centred over (the page); without one, its owner.
+  void CentreOver(HWND window) { centreOver_ = window; }
 
   using CDialog::DoModal;
   INT_PTR DoModal() { return CDialog::DoModal(parent_); }
@@ -48,6 +50,7 @@ class CDlgPluginDetailInfo : public fw::CDialog {
 
   const UIConfig& config_;
   HWND parent_;
+  HWND centreOver_ = nullptr;
   std::wstring name_ = L"unknown";
   std::vector<std::wstring> files_;
   std::vector<std::wstring> registries_;

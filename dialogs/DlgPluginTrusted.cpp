@@ -59,6 +59,7 @@ bool CDlgPluginTrusted::OnInitDialog() {
   });
   WithKitSettings(Hwnd(), [](IKitSkin* skin) { skin->SetValue(1); });
   untrust_.Enable(false);
+  dialogs::CentreOver(Hwnd(), centreOver_ ? centreOver_ : parent_);
   return true;
 }
 

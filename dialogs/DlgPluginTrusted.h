@@ -26,6 +26,8 @@ class CDlgPluginTrusted : public fw::CDialog {
 
   // The window that receives each plug-in whose trust was removed.
   void SetNotifyWindow(HWND window) { notify_ = window; }
+  // The window the dialog opens centred over (the page); without one, its owner.
+  void CentreOver(HWND window) { centreOver_ = window; }
   // The page's trust list, just refilled from the engine: sorted here by trust time, and shrunk
   // while the dialog removes trusts. It must outlive the dialog.
   void SetTrustedList(std::vector<PluginItem>& trusted);
@@ -68,6 +70,7 @@ class CDlgPluginTrusted : public fw::CDialog {
   std::vector<PluginItem>* trusted_ = nullptr;
   const std::vector<PluginItem>* scanned_ = nullptr;
   HWND notify_ = nullptr;
+  HWND centreOver_ = nullptr;
   int untrusted_ = 0;
   // The trust each row stands for, by the row's key (its item data).
   std::unordered_map<int, IAntiPluginSafeEntry*> safeEntries_;

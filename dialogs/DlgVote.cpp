@@ -25,6 +25,7 @@ bool CDlgVote::OnInitDialog() {
   SkinWithKit(Notice(), kKitKindNotice);
   ApplyCaption();
   ApplyConfiguredSize(Hwnd(), config_, L"PluginVote");
+  dialogs::CentreOver(Hwnd(), centreOver_);
   if (IsNetworkAvailable()) {
     ::ShowWindow(Notice(), SW_HIDE);
     CreateBrowser();

@@ -22,6 +22,8 @@ class CDlgVote : public fw::CDialog {
   void SetUrlFormat(const std::wstring& format) { format_ = format; }
   // The plug-in voted on; the caller keeps the record alive while the dialog runs.
   void SetPlugin(const PluginItem* plugin) { plugin_ = plugin; }
+  // The window the dialog opens centred over (the page).
+  void CentreOver(HWND window) { centreOver_ = window; }
 
   bool IsBrowserCreated() const { return browserCreated_; }
   const CIEWndAx& BrowserHost() const { return browser_; }
@@ -48,6 +50,7 @@ class CDlgVote : public fw::CDialog {
   const PluginItem* plugin_ = nullptr;
   std::wstring format_;
   std::wstring caption_;
+  HWND centreOver_ = nullptr;
   CIEWndAx browser_;
   bool browserCreated_ = false;
   SwallowedKeys keys_;

@@ -47,29 +47,6 @@ int FormEncode(const wchar_t* text, int length, wchar_t* out, int size) {
   return written;
 }
 
-std::wstring FillStringFormat(const std::wstring& format, const std::wstring& argument) {
-  std::wstring out;
-  out.reserve(format.size() + argument.size());
-  bool filled = false;
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == L'%' && i + 1 < format.size()) {
-      if (format[i + 1] == L'%') {
-        out += L'%';
-        ++i;
-        continue;
-      }
-      if (format[i + 1] == L's' && !filled) {
-        out += argument;
-        filled = true;
-        ++i;
-        continue;
-      }
-    }
-    out += format[i];
-  }
-  return out;
-}
-
 std::wstring VoteLanguage(const std::wstring& languageName) {
   return languageName.empty() ? std::wstring(L"chs") : languageName;
 }
@@ -78,7 +55,7 @@ std::wstring BuildVoteAddress(const std::wstring& format, const std::wstring& ti
                               const std::wstring& languageName) {
   wchar_t encoded[kVoteTitleCapacity];
   FormEncode(title.c_str(), static_cast<int>(title.size()), encoded, kVoteTitleCapacity);
-  std::wstring address = FillStringFormat(format, encoded);
+  std::wstring address = fw::FillFormat(format, {encoded});
   if (address.empty()) return address;
   return address + fw::Format(L"&id=%u&lang=%s", legacyId, VoteLanguage(languageName).c_str());
 }

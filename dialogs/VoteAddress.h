@@ -17,15 +17,11 @@ inline constexpr int kVoteTitleCapacity = 518;
 // 3 per other character, plus 1.
 int FormEncode(const wchar_t* text, int length, wchar_t* out, int size);
 
-// `format` with its "%s" replaced by `argument` and "%%" by "%". Any other per-cent sequence is
-// kept as written, so a configured format can never make the formatting read arguments that are
-// not there.
-std::wstring FillStringFormat(const std::wstring& format, const std::wstring& argument);
-
 // "chs" unless the localisation named another language.
 std::wstring VoteLanguage(const std::wstring& languageName);
 
-// The vote page address; empty when the filled format is empty.
+// The vote page address: the configured format filled (fw::FillFormat) with the encoded title; empty
+// when the filled format is empty.
 std::wstring BuildVoteAddress(const std::wstring& format, const std::wstring& title, unsigned legacyId,
                               const std::wstring& languageName);
 

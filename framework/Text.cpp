@@ -29,6 +29,51 @@ std::wstring Format(const wchar_t* format, ...) {
   return out;
 }
 
+namespace {
+
+// The values of one kind, taken in order.
+class ValueCursor {
+ public:
+  ValueCursor(std::initializer_list<FormatValue> values, bool texts) : next_(values.begin()), end_(values.end()), texts_(texts) {}
+  const FormatValue* Take() {
+    while (next_ != end_ && next_->IsText() != texts_) ++next_;
+    return next_ != end_ ? next_++ : nullptr;
+  }
+
+ private:
+  const FormatValue* next_;
+  const FormatValue* end_;
+  bool texts_;
+};
+
+}  // namespace
+
+std::wstring FillFormat(const std::wstring& text, std::initializer_list<FormatValue> values) {
+  ValueCursor numbers(values, false), texts(values, true);
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t kind = text[i] == L'%' && i + 1 < text.size() ? text[i + 1] : L'\0';
+    const bool number = kind == L'd' || kind == L'i' || kind == L'u';
+    if (kind == L'%') {
+      out += L'%';
+    } else if (number || kind == L's') {
+      const FormatValue* value = number ? numbers.Take() : texts.Take();
+      if (!value)
+        out.append(text, i, 2);
+      else if (!number)
+        out += value->Text();
+      else
+        out += kind == L'u' ? std::to_wstring(static_cast<unsigned>(value->Number())) : std::to_wstring(value->Number());
+    } else {
+      out += text[i];
+      continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
 std::string FormatA(const char* format, ...) {
   if (!format) return {};
   va_list args, probe;

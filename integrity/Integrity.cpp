@@ -85,14 +85,24 @@ class CheckedFile {
   bool intact_ = false;
 };
 
+void (*g_afterCheck)(const wchar_t* path) = nullptr;
+
+// The check's handle stays open until the load is done.
+HMODULE LoadChecked(const wchar_t* path, DWORD flags) {
+  CheckedFile file(path);
+  if (!file.intact()) return nullptr;
+  if (g_afterCheck) g_afterCheck(file.path().c_str());
+  return ::LoadLibraryExW(file.path().c_str(), nullptr, flags);
+}
+
 }  // namespace
 
 bool IsModuleIntact(const wchar_t* path) { return CheckedFile(path).intact(); }
 
-HMODULE LoadSiblingModule(const wchar_t* path) {
-  CheckedFile file(path);
-  if (!file.intact()) return nullptr;
-  return ::LoadLibraryExW(file.path().c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
+HMODULE LoadSiblingModule(const wchar_t* path) { return LoadChecked(path, LOAD_WITH_ALTERED_SEARCH_PATH); }
+
+HMODULE LoadCheckedResourceModule(const wchar_t* path) { return LoadChecked(path, LOAD_LIBRARY_AS_DATAFILE); }
+
+void SetAfterCheckHookForTesting(void (*hook)(const wchar_t* path)) { g_afterCheck = hook; }
 
 }  // namespace integrity

@@ -12,4 +12,12 @@ bool IsModuleIntact(const wchar_t* path);
 // then treats the module as missing).
 HMODULE LoadSiblingModule(const wchar_t* path);
 
+// Maps a resource module (no code of it runs) only after the integrity check said yes for it; null
+// otherwise.
+HMODULE LoadCheckedResourceModule(const wchar_t* path);
+
+// Tests only: called with the file's full path after the check said yes and before the load (null:
+// no call).
+void SetAfterCheckHookForTesting(void (*hook)(const wchar_t* path));
+
 }  // namespace integrity

@@ -57,12 +57,6 @@ std::wstring ConfigPathFromCommonServices() {
   return buffer;
 }
 
-// Loaded for its resources only: no code of it runs.
-HMODULE LoadResourceModule(const std::wstring& path) {
-  if (path.empty() || !integrity::IsModuleIntact(path.c_str())) return nullptr;
-  return ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-}
-
 void RecordLanguageName(const LexoraLoader& loader) {
   wchar_t name[kNameCapacity] = {};
   if (!loader.lexora->GetLanguageName(name, kNameCapacity)) return;
@@ -81,7 +75,7 @@ void InitialiseOnFirstUse(UIConfig& config) {
 
   LexoraLoader loader;
   if (loader.Load(suiteFolder + L"\\Lexora.dll", suiteFolder, fw::ThisModuleInstance())) {
-    HMODULE resources = LoadResourceModule(loader.ResourceModulePath());
+    HMODULE resources = integrity::LoadCheckedResourceModule(loader.ResourceModulePath().c_str());
     RecordLanguageName(loader);
     if (resources) {
       fw::SetResourceModule(resources);

@@ -135,8 +135,8 @@ int KitMessageBoxMarked(HWND owner, const std::wstring& text, const std::wstring
 }
 
 KitButton MakeKitButton(int id, const std::wstring& text) {
-  // Button texts hold at most 32 characters; the record has room for the terminator after them.
-  constexpr size_t kMaxText = 32;
+  // A longer text is cut so that the terminator still fits in the record.
+  constexpr size_t kMaxText = sizeof(KitButton::text) / sizeof(wchar_t) - 1;
   KitButton button{};
   button.id = id;
   size_t n = std::min(text.size(), kMaxText);

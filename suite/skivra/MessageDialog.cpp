@@ -14,7 +14,8 @@ namespace {
 constexpr wchar_t kOkText[] = L"确定";
 constexpr wchar_t kCancelText[] = L"取消";
 constexpr int kMaxButtons = 8;
-constexpr size_t kButtonTextRoom = sizeof(KitButton::text) / sizeof(wchar_t);
+// A record holds at most 31 characters and their terminator; an unterminated one is read no further.
+constexpr size_t kButtonTextMax = sizeof(KitButton::text) / sizeof(wchar_t) - 1;
 
 // Pixel metrics of the box.
 constexpr int kMargin = 16;
@@ -237,7 +238,7 @@ std::vector<MessageButton> ButtonsFromRecords(int count, const KitButton* record
   std::vector<MessageButton> buttons;
   if (records) {
     for (int i = 0; i < std::min(count, kMaxButtons); ++i)
-      buttons.push_back({records[i].id, std::wstring(records[i].text, wcsnlen(records[i].text, kButtonTextRoom))});
+      buttons.push_back({records[i].id, std::wstring(records[i].text, wcsnlen(records[i].text, kButtonTextMax))});
   }
   if (buttons.empty()) buttons = StandardButtons(MB_OK);
   return buttons;

@@ -3,6 +3,7 @@
 // slot in the wrong place, a missing placeholder or a wrong argument count fails here.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 
 #include "contracts/Kelpra.h"
@@ -250,7 +251,10 @@ TEST(Contracts, UiKit) {
                         {16, "TipAt", {7, 8, 0xB3, 260}}});
   TestSkivra3 kit3;
   CheckSlots(&kit3, {{36, "MessageBoxMarked", {0x10, 0x20, 0x30, 3, 0x40, 0}}});
-  EXPECT_EQ(sizeof(KitButton), 132u);
+  // A button record: the id at 0, 32 wide characters at 4, the next record at 68.
+  EXPECT_EQ(sizeof(KitButton), 68u);
+  EXPECT_EQ(offsetof(KitButton, text), 4u);
+  EXPECT_EQ(sizeof(KitButton::text), 64u);
 }
 
 // ---- common services and localisation ----

@@ -162,8 +162,8 @@ void CloseDialogsOf(DWORD thread) {
   }
 }
 
-ModalDriver::ModalDriver(UiThread& ui, std::wstring caption, std::function<void(HWND)> script)
-    : ui_(ui), caption_(std::move(caption)), script_(std::move(script)) {
+ModalDriver::ModalDriver(UiThread& ui, std::wstring caption, std::function<void(HWND)> script, HWND owner)
+    : ui_(ui), caption_(std::move(caption)), script_(std::move(script)), owner_(owner) {
   if (!thread_.Start([this] { Drive(); })) joined_ = true;
 }
 
@@ -174,7 +174,7 @@ void ModalDriver::Join() {
 }
 
 void ModalDriver::Drive() {
-  HWND dialog = WaitForDialog(ui_.Id(), nullptr, caption_);
+  HWND dialog = WaitForDialog(ui_.Id(), owner_, caption_);
   found_ = dialog != nullptr;
   if (dialog) {
     // The dialog is up; its modal loop takes messages once the first Flush returns.

@@ -59,12 +59,13 @@ HWND WaitForDialog(DWORD thread, HWND owner, const std::wstring& caption, int mi
 // Closes every dialog of the thread, boxes first (bounded).
 void CloseDialogsOf(DWORD thread);
 
-// Plays the user of the next modal dialog of `ui`'s thread titled `caption`: once it is up,
+// Plays the user of the next modal dialog of `ui`'s thread titled `caption` and owned by `owner`
+// (null: unowned): once it is up,
 // `script` runs on a thread of its own with the dialog's window. The script ends the dialog itself
 // (or leaves it to the clean-up, which closes it with WM_CLOSE).
 class ModalDriver {
  public:
-  ModalDriver(UiThread& ui, std::wstring caption, std::function<void(HWND dialog)> script);
+  ModalDriver(UiThread& ui, std::wstring caption, std::function<void(HWND dialog)> script, HWND owner = nullptr);
   ~ModalDriver() { Join(); }
   // Waits for the script on the dialog's thread, handling that thread's messages meanwhile.
   void Join();
@@ -75,6 +76,7 @@ class ModalDriver {
   UiThread& ui_;
   std::wstring caption_;
   std::function<void(HWND)> script_;
+  HWND owner_;
   bool found_ = false;
   fw::WorkerThread thread_;
   bool joined_ = false;

@@ -90,14 +90,12 @@ TEST(VoteAddress, TitleBudgetCutsAtAWholePiece) {
             std::wstring(517, L'a') + L"&id=1&lang=chs");
 }
 
-TEST(VoteAddress, FormatFillingNeverReadsMissingArguments) {
-  EXPECT_EQ(dialogs::FillStringFormat(L"a%sb", L"X"), L"aXb");
-  EXPECT_EQ(dialogs::FillStringFormat(L"100%%?q=%s", L"X"), L"100%?q=X");
-  // A second "%s" or any other conversion stays as written.
-  EXPECT_EQ(dialogs::FillStringFormat(L"%s/%s/%d/%n%", L"X"), L"X/%s/%d/%n%");
-  EXPECT_EQ(dialogs::FillStringFormat(L"no conversion", L"X"), L"no conversion");
-  // The argument is taken literally, per-cent signs and all.
-  EXPECT_EQ(dialogs::FillStringFormat(L"q=%s", L"%s%d"), L"q=%s%d");
+TEST(VoteAddress, ConfiguredFormatIsFilledNotFormatted) {
+  // The format's own escapes, a second "%s" and stray conversions stay as written; the title's
+  // per-cent signs are its own.
+  EXPECT_EQ(dialogs::BuildVoteAddress(L"http://v.example/vote?c=%E4%B8%AD&name=%s&x=%s%n%d", L"a%b", 5, L""),
+            L"http://v.example/vote?c=%E4%B8%AD&name=a%25b&x=%s%n%d&id=5&lang=chs");
+  EXPECT_EQ(dialogs::BuildVoteAddress(L"100%%?q=%s", L"X", 1, L"en"), L"100%?q=X&id=1&lang=en");
 }
 
 }  // namespace

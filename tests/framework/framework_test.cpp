@@ -230,6 +230,31 @@ TEST(Framework, NumberedTextsAndFormatting) {
   EXPECT_EQ(fw::FromCodePage("\xD6\xD0", 936), L"中");
 }
 
+// Texts from outside the program are filled, never formatted: each case gives the text, what the
+// caller fills in, and the result.
+TEST(Framework, FillFormatReadsOnlyTheGivenValues) {
+  const struct {
+    const wchar_t* text;
+    std::initializer_list<fw::FormatValue> values;
+    const wchar_t* filled;
+  } cases[] = {
+      {L"扫描完成，共发现 %d 款插件，其中差评插件 %d 款。", {12, 3}, L"扫描完成，共发现 12 款插件，其中差评插件 3 款。"},
+      {L"正在扫描：%s", {L"C:\\a%sb\\%d.dll"}, L"正在扫描：C:\\a%sb\\%d.dll"},
+      {L"%i|%u|%d", {-1, -1, -1}, L"-1|4294967295|-1"},
+      {L"100%%，%s", {L"好"}, L"100%，好"},
+      // Escapes of an address and conversions the caller does not fill stay as written.
+      {L"http://r.example/p?n=%B6%F1%E2%C8&q=%s&lang=%n%x%p%20", {L"t"}, L"http://r.example/p?n=%B6%F1%E2%C8&q=t&lang=%n%x%p%20"},
+      // Each kind of placeholder takes the values of its kind; one left without a value stays.
+      {L"%d 款，%d 款，%s", {5}, L"5 款，%d 款，%s"},
+      {L"%s 与 %d", {7, L"x"}, L"x 与 7"},
+      {L"信任成功%s%n，已信任插件 %d 款 %d。", {1}, L"信任成功%s%n，已信任插件 1 款 %d。"},
+      {L"仅 %d", {1, 2, L"多余"}, L"仅 1"},
+      {L"结尾的 %", {1}, L"结尾的 %"},
+      {L"", {1}, L""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fw::FillFormat(c.text, c.values), c.filled) << fw::ToUtf8(c.text);
+}
+
 // A worker's blocking send to a window of this thread is served while this thread waits.
 TEST(Framework, PumpingWaitServesWorkerSends) {
   fw::Window parent = MakeParent();

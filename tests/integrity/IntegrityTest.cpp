@@ -181,6 +181,43 @@ TEST_F(IntegrityTest, GuardedLoadLoadsOnlyAnIntactModule) {
   ::DeleteFileW(probe.c_str());
 }
 
+// Between the check and the load someone tries to put other bytes in the checked file's place.
+std::vector<std::wstring> g_tamperedPaths;
+bool g_tamperingRefused = false;
+
+void TamperAfterCheck(const wchar_t* path) {
+  g_tamperedPaths.push_back(path);
+  g_tamperingRefused = !WriteBytes(path, "other bytes") && !::DeleteFileW(path);
+}
+
+TEST_F(IntegrityTest, CheckedFileCannotBeSwappedBeforeItIsLoaded) {
+  const std::wstring probe = folder + L"\\probe.dll";
+  ASSERT_TRUE(::CopyFileW(PROBE_MODULE, probe.c_str(), FALSE));
+  HANDLE handle = ::CreateFileW(probe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, handle);
+  integrity::Digest digest{};
+  ASSERT_TRUE(integrity::Sha256OfFile(handle, &digest));
+  ::CloseHandle(handle);
+  Manifest(Hex(digest) + "  sub dir\\probe.dll\n");
+
+  integrity::SetAfterCheckHookForTesting(&TamperAfterCheck);
+  for (bool resourcesOnly : {true, false}) {
+    SCOPED_TRACE(resourcesOnly ? "resource module" : "sibling module");
+    g_tamperedPaths.clear();
+    g_tamperingRefused = false;
+    HMODULE module = resourcesOnly ? integrity::LoadCheckedResourceModule(probe.c_str())
+                                   : integrity::LoadSiblingModule(probe.c_str());
+    EXPECT_EQ(g_tamperedPaths, std::vector<std::wstring>{probe});
+    EXPECT_TRUE(g_tamperingRefused) << "the checked file could be changed before the load";
+    EXPECT_NE(nullptr, module);
+    if (module) ::FreeLibrary(module);
+  }
+  integrity::SetAfterCheckHookForTesting(nullptr);
+  // Unchanged, and free to change once nothing holds it.
+  EXPECT_TRUE(integrity::IsModuleIntact(probe.c_str()));
+  EXPECT_TRUE(::DeleteFileW(probe.c_str()));
+}
+
 TEST(ManifestParse, SkipsMalformedLinesAndKeepsTheRest) {
   integrity::Manifest manifest;
   const std::string digest(64, 'a');

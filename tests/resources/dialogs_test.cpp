@@ -89,7 +89,9 @@ const std::vector<DialogSpec>& DialogSpecs() {
        WS_CAPTION | WS_CHILD,
        {
            {IDC_CONFIRM_REPAIR, L"Button", L"修复", 55, 79, 50, 14, kButtonKind, BS_DEFPUSHBUTTON, 0, true},
-           {IDC_CONFIRM_TEXT, L"Static", L"Static", 16, 15, 219, 33, kStaticKind, SS_CENTER, SS_CENTERIMAGE, true},
+           // Without SS_CENTERIMAGE, which keeps a static's text on one line: the dialog centres the
+           // wrapped message itself.
+           {IDC_CONFIRM_TEXT, L"Static", L"Static", 16, 15, 219, 33, kStaticKind, SS_CENTER, 0, true},
            {IDC_CONFIRM_LINK, L"HyperLink", L"test", 81, 59, 98, 12, kAnyKind, 0, 0, true},
            {IDC_CONFIRM_TRUST, L"Button", L"设为信任", 167, 78, 50, 14, kButtonKind, BS_DEFPUSHBUTTON, 0, true},
        }},

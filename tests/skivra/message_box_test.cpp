@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
+#include "services/SuiteServices.h"
 #include "suite/skivra/Marks.h"
 #include "tests/skivra/KitFixture.h"
 
@@ -168,6 +170,81 @@ TEST_F(MessageBoxTest, BoxesWithTheCallersButtons) {
       for (size_t i = 0; i < c.buttons.size(); ++i) EXPECT_EQ(seen.buttons[i].second, c.buttons[i].text);
     }
   }
+}
+
+// Button records laid out byte by byte as the suite's kits read them: 68 bytes apart, the id first,
+// then 32 wide characters. A text of 32 characters or more fills the room without a terminator.
+class RawButtons {
+ public:
+  static constexpr size_t kRecordSize = 68;
+  static constexpr size_t kTextRoom = 32;
+  explicit RawButtons(const std::vector<std::pair<int, std::wstring>>& buttons)
+      : bytes_(buttons.size() * kRecordSize + kRecordSize, 0x5A) {  // one spare record of filler after them
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      unsigned char* record = bytes_.data() + i * kRecordSize;
+      memcpy(record, &buttons[i].first, sizeof(int));
+      wchar_t text[kTextRoom] = {};
+      wcsncpy(text, buttons[i].second.c_str(), kTextRoom);
+      memcpy(record + 4, text, sizeof(text));
+    }
+  }
+  // Copies a record made by the page's own builder into place i.
+  void Put(size_t i, const KitButton& button) {
+    static_assert(sizeof(KitButton) == kRecordSize, "the page's record is the kit's record");
+    memcpy(bytes_.data() + i * kRecordSize, &button, sizeof(button));
+  }
+  const KitButton* data() const { return reinterpret_cast<const KitButton*>(bytes_.data()); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+struct RecordsCase {
+  std::vector<std::pair<int, std::wstring>> buttons;  // as the records hold them
+  int click;
+  std::vector<std::pair<int, std::wstring>> shown;  // as the box must show them
+};
+
+TEST_F(MessageBoxTest, ButtonRecordsAreRead68BytesApart) {
+  // 37 characters: the record holds the first 32 of them and no terminator.
+  const std::wstring unterminated = L"这是一个足足有三十二个字符长的按钮文字，用来检查按钮记录的边界是否被越过啊";
+  const RecordsCase cases[] = {
+      {{{1, L"继续修复"}, {2, L"取消"}}, 2, {{1, L"继续修复"}, {2, L"取消"}}},
+      {{{7, L"修复"}, {8, L"设为信任"}, {9, unterminated}}, 9, {{7, L"修复"}, {8, L"设为信任"}, {9, unterminated.substr(0, 31)}}},
+  };
+  for (const RecordsCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
+    RawButtons records(c.buttons);
+    std::vector<int> ids;
+    for (const auto& b : c.shown) ids.push_back(b.first);
+    for (bool marked : {false, true}) {
+      Seen seen;
+      int answer = Answer(L"插件清理", Action::Click, c.click, ids, &seen, [&] {
+        const int n = static_cast<int>(c.buttons.size());
+        return marked ? LoadKit().kit3->MessageBoxMarked(owner_.get(), L"文本", L"插件清理", n, records.data(), 0)
+                      : LoadKit().kit->MessageBoxButtons(owner_.get(), L"文本", L"插件清理", n, records.data(), 0);
+      });
+      ASSERT_TRUE(seen.found);
+      EXPECT_EQ(answer, c.click);
+      EXPECT_EQ(seen.buttons, c.shown) << (marked ? "marked box" : "plain box");
+    }
+  }
+}
+
+TEST_F(MessageBoxTest, ThePagesOwnRecordsReachTheKitWhole) {
+  const std::wstring overlong = L"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十一二三四五";  // 35
+  RawButtons records({{0, L""}, {0, L""}, {0, L""}});
+  records.Put(0, services::MakeKitButton(1, L"继续修复"));
+  records.Put(1, services::MakeKitButton(2, L"取消"));
+  records.Put(2, services::MakeKitButton(3, overlong));
+  Seen seen;
+  int answer = Answer(L"插件清理", Action::Click, 3, {1, 2, 3}, &seen, [&] {
+    return LoadKit().kit->MessageBoxButtons(owner_.get(), L"文本", L"插件清理", 3, records.data(), 0x30);
+  });
+  ASSERT_TRUE(seen.found);
+  EXPECT_EQ(answer, 3);
+  const std::vector<std::pair<int, std::wstring>> expected{{1, L"继续修复"}, {2, L"取消"}, {3, overlong.substr(0, 31)}};
+  EXPECT_EQ(seen.buttons, expected);
 }
 
 TEST_F(MessageBoxTest, MarkedTextBox) {
