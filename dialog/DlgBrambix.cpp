@@ -18,6 +18,9 @@ namespace {
 // Set by the first activation of any page in the process; never cleared.
 bool g_engineStarted = false;
 
+// The welcome view's bottom band, and the background of the link that sits on it.
+constexpr COLORREF kBandColour = 0xFCFAF7;
+
 constexpr DWORD kListExtendedStyles = LVS_EX_LABELTIP | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;  // 0x4024
 
 }  // namespace
@@ -142,6 +145,11 @@ void CDlgBrambix::OnSize(UINT, int cx, int) {
   }
 }
 
+HBRUSH CDlgBrambix::BandBrush() {
+  if (!bandBrush_) bandBrush_.reset(::CreateSolidBrush(kBandColour));
+  return bandBrush_.get();
+}
+
 bool CDlgBrambix::OnPaint() {
   if (resultsViewShown_) return false;
   fw::PaintDc paint(Hwnd());
@@ -155,9 +163,8 @@ bool CDlgBrambix::OnPaint() {
   };
   line(0xD6D6D6, 0, 37, r.right);
   line(0xD8E9EC, 0, r.bottom - 39, r.right);
-  fw::Brush fill(::CreateSolidBrush(0xFCFAF7));
   RECT band{r.left, r.bottom - 38, r.right, r.bottom};
-  ::FillRect(dc, &band, fill.get());
+  ::FillRect(dc, &band, BandBrush());
   if (!untrustHappened_) {
     fw::Bitmap banner(static_cast<HBITMAP>(
         ::LoadImageW(fw::CurrentResourceModule(), MAKEINTRESOURCEW(IDB_WELCOME_EMBLEM), IMAGE_BITMAP, 0, 0, 0)));
@@ -309,6 +316,13 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       return true;
     case kMsgEndStoppedJob:
       result = OnEndStoppedJob();
+      return true;
+    case WM_CTLCOLORSTATIC:
+      // The rescue link fills its background with the colour its parent answers here; on the
+      // welcome view it sits on the bottom band, not on the dialog's grey.
+      if (resultsViewShown_ || reinterpret_cast<HWND>(l) != rescueLink_.Hwnd()) return false;
+      ::SetBkColor(reinterpret_cast<HDC>(w), kBandColour);
+      result = reinterpret_cast<LRESULT>(BandBrush());
       return true;
     case kMsgShowStatus:
       // The record is a pointer into this process: only the page's own thread may pass one.

@@ -177,6 +177,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::wstring PromptText(const wchar_t* key) const;
   std::wstring WinCaption(const wchar_t* key) const;
   void ShowPromptPicture(const wchar_t* key);
+  HBRUSH BandBrush();
   void BusyLook();
   void IdleLook();
   void ResetToStart();
@@ -218,7 +219,8 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::unique_ptr<CDelayUpdate> pendingRepaint_;
   CModuleBrambix adapter_;
   IKitImage* balloon_ = nullptr;
-  fw::Bitmap statusBitmap_;  // the prompt picture the status picture shows now
+  fw::Bitmap statusBitmap_;
+  fw::Brush bandBrush_;  // made when the welcome view first needs it  // the prompt picture the status picture shows now
   bool scanFinishedSeen_ = false;
   bool cancelRequested_ = false;
   bool listHeld_ = false;  // the list's redraw is off until the next refresh

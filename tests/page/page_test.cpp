@@ -109,6 +109,33 @@ TEST(Page, WelcomeViewScanAndRelease) {
   ::DestroyWindow(parent);
 }
 
+// The welcome view's bottom link sits on the band below the view: the page answers its colour
+// request with the band's colour, and every other static's with the dialog's own.
+TEST(Page, BottomLinkTakesTheBandColour) {
+  HWND parent = MakeParent();
+  TestHost host;
+  IPageEntry* entry = Page().create(parent, &host);
+  ASSERT_NE(entry, nullptr);
+  HWND page = entry->GetWindow();
+  HWND rescue = ::GetDlgItem(page, 2014);
+  HWND title = ::GetDlgItem(page, 2001);
+  ASSERT_TRUE(rescue && title);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  auto answer = [&](HWND control) {
+    return reinterpret_cast<HBRUSH>(
+        ::SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(control)));
+  };
+  const HBRUSH brush = answer(rescue);
+  LOGBRUSH look{};
+  ASSERT_EQ(::GetObjectW(brush, sizeof(look), &look), static_cast<int>(sizeof(look)));
+  EXPECT_EQ(look.lbColor, 0xFCFAF7u);
+  EXPECT_EQ(::GetBkColor(dc), 0xFCFAF7u);
+  EXPECT_NE(answer(title), brush);
+  ::DeleteDC(dc);
+  entry->Release();
+  ::DestroyWindow(parent);
+}
+
 TEST(Page, ReleaseWhileScanningWaitsAndLeavesNothing) {
   HWND parent = MakeParent();
   TestHost host;
