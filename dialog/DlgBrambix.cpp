@@ -44,6 +44,7 @@ void CDlgBrambix::BindControls() {
 }
 
 bool CDlgBrambix::OnInitDialog() {
+  handOver_.Attach(Hwnd(), kMsgRunOnPageThread, kHandOverTurnTimer);
   shellRestarter_ = std::make_unique<sysutil::ShellRestarter>();
   RegisterAnchors();
   InsertColumns();
@@ -186,6 +187,7 @@ void CDlgBrambix::OnTimer(UINT_PTR id) {
     ReleaseListRedraw();
     return;
   }
+  if (handOver_.OnTimer(id)) return;
   ::KillTimer(Hwnd(), kEngineStartTimer);
   adapter_.Init();
   adapter_.LoadTrusted(&trusted_);
@@ -196,6 +198,7 @@ void CDlgBrambix::OnDestroy() {
   if (balloon_)
     if (ISkivra* kit = services::Kit()) kit->ReleaseImage(&balloon_);
   pendingRepaint_.reset();
+  handOver_.Detach();
   adapter_.Stop(true);
 }
 
@@ -299,8 +302,11 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       result = OnMayToggleDetails();
       return true;
     case kMsgRunOnPageThread:
-      (*reinterpret_cast<const std::function<void()>*>(l))();
+      handOver_.RunTask(l);
       result = 0;
+      return true;
+    case kMsgProgressShownAt:
+      result = static_cast<LRESULT>(ProgressShownAt());
       return true;
     case kMsgShowStatus:
       // The record is a pointer into this process: only the page's own thread may pass one.

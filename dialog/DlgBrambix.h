@@ -17,6 +17,7 @@
 #include "engine/ModuleBrambix.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/HandOver.h"
 #include "lists/ListCtrlEx2.h"
 #include "lists/SkinHeaderCtrl.h"
 #include "sysutil/ShellRestarter.h"
@@ -175,6 +176,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void ShowTrusted(const int* number);
   void ShowUntrusted(const int* number);
   bool ProgressPassesThrottle();
+  static DWORD ProgressShownAt();
   void RecordUsageCount();
   void DisableCleanAndTrustWhenEmpty();
 
@@ -205,12 +207,15 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::unique_ptr<sysutil::ShellRestarter> shellRestarter_;
   PluginItem selected_;
   std::unique_ptr<CDelayUpdate> pendingRepaint_;
+  // Declared before the adapter, whose destruction waits for workers that may still hand over.
+  fw::HandOver handOver_;
   CModuleBrambix adapter_;
   IKitImage* balloon_ = nullptr;
   fw::Bitmap statusBitmap_;  // the prompt picture the status picture shows now
   bool scanFinishedSeen_ = false;
   bool cancelRequested_ = false;
   bool listHeld_ = false;  // the list's redraw is off until the next refresh
+  DWORD listHeldAt_ = 0;
 };
 
 }  // namespace page
