@@ -131,7 +131,7 @@ class HostedPage {
 // the calling (UI) thread shows, reads it and presses the button `answer`.
 class MessageBoxUser {
  public:
-  explicit MessageBoxUser(int answer, DWORD patienceMs = 10000);
+  explicit MessageBoxUser(int answer, DWORD patienceMs = kPatienceMs);
   ~MessageBoxUser();
   MessageBoxUser(const MessageBoxUser&) = delete;
   MessageBoxUser& operator=(const MessageBoxUser&) = delete;
