@@ -5,6 +5,8 @@
 //   page_scan_ratio         the scan through the page over the bare facade scan
 //   page_max_unanswered_ms  the longest time the page's thread left a message unanswered during a scan
 //   page_bytes_per_row      heap bytes the process keeps per listed plug-in
+//   page_cancel_latency_ms  from a click on the cancel button, made while the rows of one type of
+//                           5,000 plug-ins come in, to the page's final status (median of the runs)
 // and what they come from (page_scan_ms, page_facade_scan_ms, page_hop_ms, page_rows, page_cores).
 // The scan: 5,000 plug-ins of a fake detection engine whose property reads each cost about 20 us,
 // from the start command to the final status through the page (the host's message loop, the four
@@ -103,6 +105,15 @@ class BenchEngine {
 
   void UseAll() { Use(big_); }
   void UseWarmUp() { Use(small_); }
+  // The same plug-ins under one type.
+  void UseOneType() {
+    if (one_.empty()) {
+      one_.push_back(std::make_unique<fake::Type>(L"插件类型"));
+      for (const auto& type : big_)
+        for (fake::Entry* entry : type->entries) one_.back()->entries.push_back(entry);
+    }
+    Use(one_);
+  }
 
  private:
   CostlyEntry* Plugin(int n) {
@@ -124,7 +135,7 @@ class BenchEngine {
 
   fake::Engine engine_;
   std::vector<std::unique_ptr<CostlyEntry>> entries_;
-  std::vector<std::unique_ptr<fake::Type>> big_, small_;
+  std::vector<std::unique_ptr<fake::Type>> big_, small_, one_;
   enginetest::FakeSorvaneBinding binding_;
 };
 
@@ -231,6 +242,42 @@ double FacadeScanMs() {
   return times.empty() ? -1 : Median(times);
 }
 
+// A scan of one type of 5,000 plug-ins, cancelled by a posted mouse click on the cancel button once
+// a fifth of the rows are in; from the click to the final status (cancelled, or finished when the
+// click came too late to stop anything).
+double CancelLatencyMs(HostedPage& page) {
+  HWND list = page.Item(kList), cancel = page.Item(kCancel);
+  std::atomic<double> clicked{0};
+  std::atomic<bool> stop{false};
+  // Another thread watches, because a thread that serves a stream of sent messages may not come
+  // back to its own loop; its reads of the list are sent messages, which the page's thread serves
+  // first.
+  std::thread clicker([&] {
+    while (!stop && static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) < kPlugins / 5) ::Sleep(1);
+    if (stop) return;
+    RECT r;
+    ::GetClientRect(cancel, &r);
+    const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+    clicked = NowMs();
+    ::PostMessageW(cancel, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    ::PostMessageW(cancel, WM_LBUTTONUP, 0, centre);
+  });
+  page.Click(kScan);
+  double ended = 0;
+  const bool done = PumpUntil(
+      [&] {
+        if (clicked == 0 || !Shown(page.Item(kScan))) return false;
+        ended = NowMs();
+        return true;
+      },
+      600000);
+  stop = true;
+  clicker.join();
+  if (!done || clicked == 0) return -1;
+  std::fprintf(stderr, "cancel: %.1f ms, %s\n", ended - clicked, Utf8(page.Title()).c_str());
+  return ended - clicked;
+}
+
 int ListedRows(const HostedPage& page) {
   int rows = 0;
   for (const Row& r : Rows(page.Item(kList)))
@@ -290,6 +337,17 @@ int Measure() {
   PageScanMs(page, &longestUnanswered);
   Pump(700);
 
+  engine.UseOneType();
+  std::vector<double> cancels;
+  for (int i = 0; i < kRuns; ++i) {
+    const double ms = CancelLatencyMs(page);
+    if (ms < 0) {
+      std::fprintf(stderr, "a cancelled scan did not end: %s\n", Utf8(page.Title()).c_str());
+      return 1;
+    }
+    cancels.push_back(ms);
+  }
+
   const double pageMs = Median(times);
   const double facadeMs = FacadeScanMs();
   hops.push_back(HopMs());
@@ -308,6 +366,7 @@ int Measure() {
   std::printf("page_scan_ratio: %.2f ratio\n", pageMs / facadeMs);
   std::printf("page_max_unanswered_ms: %.1f ms\n", longestUnanswered);
   std::printf("page_bytes_per_row: %.0f bytes\n", bytesPerRow);
+  std::printf("page_cancel_latency_ms: %.1f ms\n", Median(cancels));
   std::printf("page_cores: %lu cores\n", static_cast<unsigned long>(system.dwNumberOfProcessors));
   std::fflush(stdout);
   return 0;

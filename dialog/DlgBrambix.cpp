@@ -47,6 +47,7 @@ void CDlgBrambix::BindControls() {
 }
 
 bool CDlgBrambix::OnInitDialog() {
+  handOver_.Attach(Hwnd(), kMsgRunOnPageThread, kHandOverTurnTimer);
   shellRestarter_ = std::make_unique<sysutil::ShellRestarter>();
   RegisterAnchors();
   InsertColumns();
@@ -195,6 +196,7 @@ void CDlgBrambix::OnTimer(UINT_PTR id) {
     ReleaseListRedraw();
     return;
   }
+  if (handOver_.OnTimer(id)) return;
   ::KillTimer(Hwnd(), kEngineStartTimer);
   adapter_.Init();
   adapter_.LoadTrusted(&trusted_);
@@ -205,6 +207,7 @@ void CDlgBrambix::OnDestroy() {
   if (balloon_)
     if (ISkivra* kit = services::Kit()) kit->ReleaseImage(&balloon_);
   pendingRepaint_.reset();
+  handOver_.Detach();
   adapter_.Stop(true);
 }
 
@@ -311,11 +314,14 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
       result = OnMayToggleDetails();
       return true;
     case kMsgRunOnPageThread:
-      ServeHandOver(*reinterpret_cast<const std::function<void()>*>(l));
+      ServeHandOver(l);
       result = 0;
       return true;
     case kMsgEndStoppedJob:
       result = OnEndStoppedJob();
+      return true;
+    case kMsgProgressShownAt:
+      result = static_cast<LRESULT>(ProgressShownAt());
       return true;
     case WM_CTLCOLORSTATIC:
       // The rescue link fills its background with the colour its parent answers here; on the
@@ -367,9 +373,9 @@ void CDlgBrambix::EnterExamination(int stoppedState) {
   UpdateStatus(kStatusExamination);
 }
 
-void CDlgBrambix::ServeHandOver(const std::function<void()>& task) {
+void CDlgBrambix::ServeHandOver(LPARAM task) {
   ++handOverDepth_;
-  task();
+  handOver_.RunTask(task);
   --handOverDepth_;
   if (handOverDepth_ == 0 && stopPending_ && ::IsWindow(Hwnd())) ::PostMessageW(Hwnd(), kMsgEndStoppedJob, 0, 0);
 }

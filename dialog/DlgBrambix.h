@@ -17,6 +17,7 @@
 #include "engine/ModuleBrambix.h"
 #include "framework/Controls.h"
 #include "framework/Dialog.h"
+#include "framework/HandOver.h"
 #include "lists/ListCtrlEx2.h"
 #include "lists/SkinHeaderCtrl.h"
 #include "sysutil/ShellRestarter.h"
@@ -117,7 +118,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   LRESULT OnActivatePage();
   LRESULT OnExaminationStarted();
   void EnterExamination(int stoppedState);
-  void ServeHandOver(const std::function<void()>& task);
+  void ServeHandOver(LPARAM task);
   LRESULT OnEndStoppedJob();
   // The running job was stopped (or the page is gone): what its worker asks for now is refused.
   bool JobStopped() const;
@@ -187,6 +188,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void ShowTrusted(const int* number);
   void ShowUntrusted(const int* number);
   bool ProgressPassesThrottle();
+  static DWORD ProgressShownAt();
   void RecordUsageCount();
   void DisableCleanAndTrustWhenEmpty();
 
@@ -217,13 +219,16 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::unique_ptr<sysutil::ShellRestarter> shellRestarter_;
   PluginItem selected_;
   std::unique_ptr<CDelayUpdate> pendingRepaint_;
+  // Declared before the adapter, whose destruction waits for workers that may still hand over.
+  fw::HandOver handOver_;
   CModuleBrambix adapter_;
   IKitImage* balloon_ = nullptr;
-  fw::Bitmap statusBitmap_;
-  fw::Brush bandBrush_;  // made when the welcome view first needs it  // the prompt picture the status picture shows now
+  fw::Bitmap statusBitmap_;  // the prompt picture the status picture shows now
+  fw::Brush bandBrush_;      // made when the welcome view first needs it
   bool scanFinishedSeen_ = false;
   bool cancelRequested_ = false;
   bool listHeld_ = false;  // the list's redraw is off until the next refresh
+  DWORD listHeldAt_ = 0;
   int handOverDepth_ = 0;
   // A job stopped from inside a hand-over, ended by kMsgEndStoppedJob; the examination it was
   // stopped for, and the state it was stopped in.

@@ -11,5 +11,7 @@ constexpr UINT kScanWatchMilliseconds = 100;
 // While a scan adds rows, the list is repainted as a whole at most this often.
 constexpr UINT_PTR kListRefreshTimer = 0x5CA8;
 constexpr UINT kListRefreshMilliseconds = 100;
+// Ends a turn of the page's own queue during a stream of hand-overs from a worker.
+constexpr UINT_PTR kHandOverTurnTimer = 0x5CA9;
 
 }  // namespace page

@@ -31,5 +31,8 @@ constexpr UINT kMsgEndStoppedJob = 4102;
 // UpdateStatus(wParam, lParam as the record), accepted only from the page's own thread: lets a
 // test in the host's process show a status directly.
 constexpr UINT kMsgShowStatus = 4101;
+// Answers the tick count (low 32 bits) at which scan progress last reached the screen, all ones
+// when it never did: lets a test check the throttle by the page's own clock.
+constexpr UINT kMsgProgressShownAt = 4103;
 
 }  // namespace page

@@ -9,19 +9,7 @@
 
 namespace page {
 
-bool CDlgBrambix::RunOnPageThread(const std::function<void()>& task) {
-  HWND window = Hwnd();
-  if (!window || !::IsWindow(window)) return false;
-  // The task says itself that it ran: a dialog's nonzero answer costs a window-server round trip
-  // under Wine, on every find.
-  bool ran = false;
-  const std::function<void()> marked = [&] {
-    ran = true;
-    task();
-  };
-  ::SendMessageW(window, kMsgRunOnPageThread, 0, reinterpret_cast<LPARAM>(&marked));
-  return ran;
-}
+bool CDlgBrambix::RunOnPageThread(const std::function<void()>& task) { return handOver_.Run(task); }
 
 void CDlgBrambix::OnStartButton() {
   resultsViewShown_ = 1;
@@ -101,9 +89,13 @@ void CDlgBrambix::ScanItemOnPageThread(const PluginItem& item) {
 }
 
 void CDlgBrambix::HoldListRedraw() {
+  // A stream of finds leaves the page's thread no time for timers, so the refresh pace is also
+  // kept here.
+  if (listHeld_ && ::GetTickCount() - listHeldAt_ >= kListRefreshMilliseconds) ReleaseListRedraw();
   if (listHeld_) return;
   list_.SetRedraw(false);
   listHeld_ = true;
+  listHeldAt_ = ::GetTickCount();
   ::SetTimer(Hwnd(), kListRefreshTimer, kListRefreshMilliseconds, nullptr);
 }
 

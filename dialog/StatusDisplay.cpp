@@ -139,6 +139,8 @@ void CDlgBrambix::ResetToStart() {
   EnableCheckRecommendedLink(false);
 }
 
+DWORD CDlgBrambix::ProgressShownAt() { return static_cast<DWORD>(g_lastProgress); }
+
 bool CDlgBrambix::ProgressPassesThrottle() {
   const ULONGLONG now = ::GetTickCount();
   if (g_lastProgress != ~0ULL) {

@@ -1,4 +1,6 @@
 // The facade's three walks over the engine: scan, clean job and trusted list.
+#include <algorithm>
+
 #include "engine/Brambix.h"
 #include "engine/EngineProperty.h"
 #include "framework/Text.h"
@@ -20,6 +22,8 @@ using engine::EngineRef;
 using engine::ReadPropertyOrEmpty;
 
 namespace {
+
+constexpr DWORD kListingProgressMs = 50;
 
 // The reference an engine call handed out: only a successful call (result 0) hands one out.
 template <typename T>
@@ -93,8 +97,13 @@ void Brambix::ScanType(IAntiPluginType* type, int index, ScanProgress* progress,
   if (m <= 0) return;
   delivered_ += m;
   PluginItem item;  // refilled for each entry, so its texts keep their storage
-  // Entries the engine already found are delivered even when a cancel stopped its enumeration.
+  DWORD reportedAt = ::GetTickCount();
   for (int j = 0; j < m; ++j) {
+    // Thousands of finds take seconds to hand over: a cancel ends the scan before the next one.
+    if (IsCancelled()) {
+      delivered_ -= m - j;
+      return;
+    }
     IAntiPluginEntry* entry = nullptr;
     if (type->GetEntry(j, &entry) != 0) entry = nullptr;
     if (!entry || !seenEntries_.Adopt(entry)) {
@@ -103,6 +112,15 @@ void Brambix::ScanType(IAntiPluginType* type, int index, ScanProgress* progress,
     }
     item.AssignFromEntry(entry);
     if (item.category == kCategoryBad) ++badUntrusted_;
+    // The progress line names the plug-in being listed a few times a second, so that it keeps
+    // moving while a long list comes in; the bar never goes back.
+    const DWORD now = ::GetTickCount();
+    if (now - reportedAt >= kListingProgressMs) {
+      reportedAt = now;
+      CopyToField(progress->text, item.title.c_str());
+      progress->percent = std::max(progress->percent, engine::ProgressPercent(index, progress->steps, j + 1, m));
+      callback->OnProgress(progress);
+    }
     callback->OnItem(&item);
   }
 }

@@ -12,7 +12,9 @@ suite_win="Z:$(echo "$build/suite" | tr / '\\')"
 pictures_win="Z:$(echo "$root/suite/data/pictures" | tr / '\\')"
 "$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/lists_bench/lists_bench.exe" "$pictures_win" |
   tr -d '\r' | grep -E '^[a-z0-9_]+: '
-# The page's figures: 5,000 plug-ins through the page, which takes minutes under Wine.
+# The page's figures: 5,000 plug-ins through the page, which takes minutes under Wine; with them
+# page_cancel_latency_ms, from a click on the cancel button while one type's rows come in to the
+# final status.
 "$root/scripts/build.sh" --target page_bench >/dev/null
 BRAMBIX_RUN_TIMEOUT=${BRAMBIX_RUN_TIMEOUT:-2400} "$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" \
   "$build/bench/bin/page_bench/page_bench.exe" "$suite_win" | tr -d '\r' | grep -E '^[a-z0-9_]+: '

@@ -1,4 +1,6 @@
 // The facade's scan: progress, records, duplicates, cancelling and the references it holds.
+#include <algorithm>
+
 #include "engine/Brambix.h"
 #include "tests/engine/FacadeFixture.h"
 #include "tests/engine/Recorders.h"
@@ -116,7 +118,7 @@ TEST_F(ScanTest, SkippedTypesAndEntriesLowerTheCount) {
   EXPECT_EQ(2, recorder.summaries_.at(0).delivered);
 }
 
-TEST_F(ScanTest, CancelDuringEnumerationStopsTheEngineDeliversItsFindsAndSkipsOnFinished) {
+TEST_F(ScanTest, CancelDuringEnumerationStopsTheEngineDeliversNothingMoreAndSkipsOnFinished) {
   fake::Type* first = engine.AddType(L"First");
   first->entries = {engine.AddEntry(L"a"), engine.AddEntry(L"b"), engine.AddEntry(L"c"), engine.AddEntry(L"d")};
   fake::Type* second = engine.AddType(L"Second");
@@ -130,9 +132,7 @@ TEST_F(ScanTest, CancelDuringEnumerationStopsTheEngineDeliversItsFindsAndSkipsOn
   };
   ASSERT_EQ(S_OK, facade->Scan(&recorder));
   EXPECT_EQ(2, first->stoppedAfter);  // the progress function told the engine to stop
-  ASSERT_EQ(2u, recorder.items_.size());
-  EXPECT_EQ(L"a", recorder.items_[0].title);
-  EXPECT_EQ(L"b", recorder.items_[1].title);
+  EXPECT_TRUE(recorder.items_.empty());  // what it found is not handed over after the cancel
   EXPECT_EQ(0, second->enumerateCalls);
   EXPECT_TRUE(recorder.summaries_.empty());
 
@@ -144,16 +144,45 @@ TEST_F(ScanTest, CancelDuringEnumerationStopsTheEngineDeliversItsFindsAndSkipsOn
   EXPECT_EQ(1u, again.summaries_.size());
 }
 
-TEST_F(ScanTest, CancelDuringTheLastTypeAlsoSkipsOnFinished) {
+// A cancel while a type's finds are handed over stops before the next one, also in the last type.
+TEST_F(ScanTest, CancelWhileFindsAreHandedOverStopsBeforeTheNextAndSkipsOnFinished) {
   fake::Type* only = engine.AddType(L"Only");
-  only->entries = {engine.AddEntry(L"a"), engine.AddEntry(L"b")};
+  only->entries = {engine.AddEntry(L"a"), engine.AddEntry(L"b"), engine.AddEntry(L"c")};
   FacadePtr facade = MakeFacade();
   ScanRecorder recorder;
   IBrambix* f = facade.get();
   recorder.onItem = [f](const PluginItem&) { f->Cancel(); };
   ASSERT_EQ(S_OK, facade->Scan(&recorder));
-  EXPECT_EQ(2u, recorder.items_.size());
+  ASSERT_EQ(1u, recorder.items_.size());
+  EXPECT_EQ(L"a", recorder.items_[0].title);
   EXPECT_TRUE(recorder.summaries_.empty());
+}
+
+// A long list keeps the progress line moving: a find handed over at least the reporting interval
+// after the last report comes after a report that names it, and the percent never goes back.
+TEST_F(ScanTest, HandingOverALongListReportsProgressNamingTheFind) {
+  fake::Type* type = engine.AddType(L"Slow");
+  type->entries = {engine.AddEntry(L"a"), engine.AddEntry(L"b"), engine.AddEntry(L"c")};
+  FacadePtr facade = MakeFacade();
+  ScanRecorder recorder;
+  std::vector<std::wstring> order;
+  recorder.onProgress = [&](const ScanProgress& p) { order.push_back(L"progress " + std::wstring(p.text)); };
+  recorder.onItem = [&](const PluginItem& item) {
+    order.push_back(L"item " + item.title);
+    // The page takes its time over each row: well over the interval by the clock.
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 200) ::Sleep(1);
+  };
+  ASSERT_EQ(S_OK, facade->Scan(&recorder));
+  for (const wchar_t* title : {L"b", L"c"}) {
+    const auto at = std::find(order.begin(), order.end(), std::wstring(L"item ") + title);
+    ASSERT_NE(at, order.end());
+    ASSERT_NE(at, order.begin());
+    EXPECT_EQ(*(at - 1), std::wstring(L"progress ") + title);
+  }
+  for (size_t i = 1; i < recorder.progress_.size(); ++i)
+    EXPECT_GE(recorder.progress_[i].percent, recorder.progress_[i - 1].percent) << i;
+  EXPECT_EQ(1u, recorder.summaries_.size());
 }
 
 TEST_F(ScanTest, ANewScanGivesBackTheCacheBeforeResettingIt) {

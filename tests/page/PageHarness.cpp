@@ -69,6 +69,29 @@ bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
 
 void Pump(DWORD milliseconds) { PumpUntil(nullptr, milliseconds); }
 
+namespace {
+
+// The page's engine starts on its timer 0; the subclass sees the tick after the page handled it.
+struct EngineStartWatch {
+  bool started = false;
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+    const LRESULT result = ::DefSubclassProc(window, message, w, l);
+    if (message == WM_TIMER && w == 0) reinterpret_cast<EngineStartWatch*>(data)->started = true;
+    return result;
+  }
+};
+
+}  // namespace
+
+bool ActivateAndWaitForEngine(IPageEntry* entry, HWND page, DWORD milliseconds) {
+  EngineStartWatch watch;
+  ::SetWindowSubclass(page, &EngineStartWatch::Proc, 0xE5A7, reinterpret_cast<DWORD_PTR>(&watch));
+  entry->Activate(0, 0);
+  const bool started = PumpUntil([&] { return watch.started; }, milliseconds);
+  ::RemoveWindowSubclass(page, &EngineStartWatch::Proc, 0xE5A7);
+  return started;
+}
+
 std::wstring TextOf(HWND window) {
   wchar_t buffer[1024] = {};
   ::GetWindowTextW(window, buffer, 1024);
@@ -142,7 +165,11 @@ bool HostedPage::Create() {
   return ::IsWindow(page_) != FALSE;
 }
 
-void HostedPage::Activate() {
+void HostedPage::Activate(bool engineStarts) {
+  if (engineStarts) {
+    ActivateAndWaitForEngine(entry_, page_);
+    return;
+  }
   entry_->Activate(0, 0);
   Pump(300);
 }

@@ -37,6 +37,10 @@ constexpr UINT kMsgShowAll = 4024;
 constexpr UINT kMsgExaminationStarted = 4029;
 constexpr UINT kMsgExaminationFinished = 4030;
 constexpr UINT kMsgShowStatus = 4101;
+constexpr UINT kMsgProgressShownAt = 4103;
+
+// Long enough for anything a test waits for on a machine several times slower or fully loaded.
+constexpr DWORD kPatienceMs = 60000;
 
 std::wstring ExeFolder();
 std::string Utf8(const std::wstring& text);
@@ -66,6 +70,10 @@ class TestHost : public IPageHost {
 bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds);
 void Pump(DWORD milliseconds);
 
+// Activates the page and runs the host's loop until the page's first timer has started its engine
+// (Init and the trusted list); false when that did not happen in time.
+bool ActivateAndWaitForEngine(IPageEntry* entry, HWND page, DWORD milliseconds = kPatienceMs);
+
 std::wstring TextOf(HWND window);
 bool Shown(HWND window);  // the control's own visible style, whatever its parents
 bool Enabled(HWND window);
@@ -92,8 +100,9 @@ class HostedPage {
 
   // CreateBrambixPageEntry, the page over the host's client area, shown.
   bool Create();
-  // Activate, then the host's loop long enough for the page's engine start.
-  void Activate();
+  // Activate, then the host's loop until the page's engine has started; or, for a page whose
+  // engine does not start (a later activation), the host's loop for a moment.
+  void Activate(bool engineStarts = true);
   void Release();
 
   IPageEntry* entry() const { return entry_; }
@@ -107,7 +116,7 @@ class HostedPage {
   // A click on a button of the page, as a user's.
   void Click(int id);
   // Runs the host's loop until the page shows its idle look (scan button back, cancel hidden).
-  bool WaitForIdle(DWORD milliseconds = 20000);
+  bool WaitForIdle(DWORD milliseconds = kPatienceMs);
   // Runs UpdateStatus(kind, record) through the page's status message.
   void ShowStatus(int kind, const void* record);
 
@@ -122,7 +131,7 @@ class HostedPage {
 // the calling (UI) thread shows, reads it and presses the button `answer`.
 class MessageBoxUser {
  public:
-  explicit MessageBoxUser(int answer, DWORD patienceMs = 10000);
+  explicit MessageBoxUser(int answer, DWORD patienceMs = kPatienceMs);
   ~MessageBoxUser();
   MessageBoxUser(const MessageBoxUser&) = delete;
   MessageBoxUser& operator=(const MessageBoxUser&) = delete;

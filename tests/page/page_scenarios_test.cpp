@@ -176,7 +176,8 @@ struct Stall {
     --stalls;
     cancelled = false;
     reached = true;
-    for (int i = 0; i < 2000; ++i) {  // 20 s at the most
+    // Until the page cancels; the bound only keeps a broken page from holding the scan for ever.
+    for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < kPatienceMs;) {
       if (!progress(context, 0, L"等待中", 0, 1)) {
         cancelled = true;
         return false;
@@ -261,6 +262,16 @@ CleanType=2
 LegacyID=80000
 )";
 
+// Thousands of bad-rated plug-ins under one type.
+constexpr int kManyPlugins = 3000;
+std::string ManyPluginsData() {
+  std::string data = "[Type]\nPluginTypeName=浏览器工具栏\n";
+  for (int i = 0; i < kManyPlugins; ++i)
+    data += "[Plugin]\nTitle=差评插件 " + std::to_string(i) + "\nCleanType=5\nLegacyID=" + std::to_string(2000 + i) +
+            "\nCompany=某公司\n";
+  return data;
+}
+
 // ---- The scenarios and the suites they run in.
 
 struct Scenario {
@@ -298,6 +309,7 @@ std::vector<Scenario> Scenarios() {
       {"CancelWithAndWithoutFinds", Fake()},
       {"HostExamination", Fake()},
       {"ProgressThrottle", Fake()},
+      {"CancelMidTypeAndMidClean", StandIn(ManyPluginsData().c_str())},
       {"StatusKindsOutsideTheScan", pictureless},
       {"RowsDrawnWhileTheScanPauses", Fake()},
       {"ReleaseWhileStalled", Fake()},
@@ -309,15 +321,18 @@ std::vector<Scenario> Scenarios() {
 
 void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
+// Several times what a scenario takes on a loaded machine of ours.
+constexpr DWORD kScenarioMs = 300000;
+
 class PageScenario : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(PageScenario, RunsInASuiteOfItsOwn) {
   const Scenario& scenario = GetParam();
   SuiteLayout layout(scenario.spec);
   ASSERT_TRUE(layout.ok()) << layout.error();
-  const ChildRun run = RunInLayout(layout, std::string("InPage.") + scenario.name, 120000);
+  const ChildRun run = RunInLayout(layout, std::string("InPage.") + scenario.name, kScenarioMs);
   const bool passed = run.ended && run.exitCode == 0 && run.output.find("[  PASSED  ] 1 test") != std::string::npos;
-  EXPECT_TRUE(passed) << (run.ended ? "" : "the scenario did not end within 120 s\n") << run.output;
+  EXPECT_TRUE(passed) << (run.ended ? "" : "the scenario did not end in time\n") << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Page, PageScenario, ::testing::ValuesIn(Scenarios()),
@@ -363,7 +378,7 @@ void ExpectBusyLook(const HostedPage& page) {
   EXPECT_EQ(ColumnWidth(page.Item(kList), 4), 0);
 }
 
-bool WaitForTitle(const HostedPage& page, const std::wstring& title, DWORD ms = 20000) {
+bool WaitForTitle(const HostedPage& page, const std::wstring& title, DWORD ms = kPatienceMs) {
   return PumpUntil([&] { return page.Title() == title; }, ms);
 }
 
@@ -372,7 +387,7 @@ bool WaitForTitle(const HostedPage& page, const std::wstring& title, DWORD ms = 
 TEST(InPage, SampleScan) {
   HostedPage page;
   StartPage(page);
-  ASSERT_TRUE(PumpUntil([&] { return page.Text(kTrustedLink) == TrustedCounted(3); }, 5000))
+  ASSERT_TRUE(PumpUntil([&] { return page.Text(kTrustedLink) == TrustedCounted(3); }, kPatienceMs))
       << Utf8(page.Text(kTrustedLink));
   EXPECT_EQ(page.Title(), kWelcomeTitle);
   EXPECT_TRUE(Shown(page.Item(kStart)));
@@ -532,7 +547,7 @@ TEST(InPage, NothingFound) {
 TEST(InPage, AllTrusted) {
   HostedPage page;
   StartPage(page);
-  ASSERT_TRUE(PumpUntil([&] { return page.Text(kTrustedLink) == TrustedCounted(2); }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return page.Text(kTrustedLink) == TrustedCounted(2); }, kPatienceMs));
   page.Click(kStart);
   ASSERT_TRUE(WaitForTitle(page, Format(L"扫描完成，共发现 %d 款插件，均为您已信任的插件。", 2))) << Utf8(page.Title());
   EXPECT_EQ(ListView_GetItemCount(page.Item(kList)), 0);
@@ -553,7 +568,7 @@ TEST(InPage, SecondActivateAndSecondPage) {
   {
     HostedPage first;
     StartPage(first);
-    ASSERT_TRUE(PumpUntil([&] { return first.Text(kTrustedLink) == TrustedCounted(3); }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return first.Text(kTrustedLink) == TrustedCounted(3); }, kPatienceMs));
     EXPECT_EQ(CountLines(log, "Initialise"), 1);
     resources = kitResources();
     EXPECT_NE(resources, nullptr);
@@ -572,18 +587,18 @@ TEST(InPage, SecondActivateAndSecondPage) {
   EXPECT_EQ(second.host().subscribed.size(), 2u);
   EXPECT_EQ(second.Title(), kWelcomeTitle);
   EXPECT_EQ(kitResources(), resources);
-  second.Activate();
-  second.Activate();
+  second.Activate(false);
+  second.Activate(false);
   EXPECT_EQ(CountLines(log, "Initialise"), 1);
   EXPECT_EQ(second.Text(kTrustedLink), TrustedCounted(0));
 
   // So this page has no engine: its scans fail, and it stays usable.
   second.Click(kStart);
-  ASSERT_TRUE(WaitForTitle(second, kScanFail, 5000)) << Utf8(second.Title());
+  ASSERT_TRUE(WaitForTitle(second, kScanFail)) << Utf8(second.Title());
   ExpectIdleLook(second, false);
   second.Click(kScan);
   EXPECT_EQ(second.Title(), kScanning);
-  ASSERT_TRUE(WaitForTitle(second, kScanFail, 5000)) << Utf8(second.Title());
+  ASSERT_TRUE(WaitForTitle(second, kScanFail)) << Utf8(second.Title());
   EXPECT_EQ(CountLines(log, "Initialise"), 1);
 
   // A page whose window went away answers the host as an idle one.
@@ -645,7 +660,7 @@ TEST(InPage, CancelWithAndWithoutFinds) {
   HostedPage page;
   StartPage(page);
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   EXPECT_EQ(ListView_GetItemCount(page.Item(kList)), 4);  // two rows under their heading, the keep heading
   ExpectBusyLook(page);
   EXPECT_EQ(ColumnTitle(page.Item(kList), 4), L"");
@@ -682,7 +697,7 @@ TEST(InPage, CancelWithAndWithoutFinds) {
   engine.fake.Plugin(engine.toolbars, L"差评插件", 5);
   stall.reached = false;
   page.Click(kScan);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   page.Click(kCancel);
   EXPECT_EQ(page.Title(), CancelledWithBad(4, 1));
   EXPECT_TRUE(Rows(page.Item(kList))[1].ticked);
@@ -690,11 +705,108 @@ TEST(InPage, CancelWithAndWithoutFinds) {
   engine.toolbars->entries.clear();
   stall.reached = false;
   page.Click(kScan);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   page.Click(kCancel);
   EXPECT_EQ(page.Title(), kCancelledNothing);
   EXPECT_EQ(ListView_GetItemCount(page.Item(kList)), 0);
   ExpectResultLook(page, false);
+}
+
+// A user in front of the page while a job runs: on a thread of its own it watches the page (its
+// reads are sent messages, which the page's thread serves even while a worker keeps it busy) until
+// `ready` says so, then clicks the cancel button with the mouse (posted button messages).
+class CancelClicker {
+ public:
+  CancelClicker(const HostedPage& page, std::function<bool()> ready)
+      : cancel_(page.Item(kCancel)), ready_(std::move(ready)), thread_([this] { Watch(); }) {}
+  ~CancelClicker() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool clicked() const { return clicked_; }
+
+ private:
+  void Watch() {
+    for (const DWORD start = ::GetTickCount(); !stop_ && ::GetTickCount() - start < kPatienceMs; ::Sleep(1)) {
+      if (!ready_()) continue;
+      RECT r;
+      ::GetClientRect(cancel_, &r);
+      const LPARAM centre = MAKELPARAM(r.right / 2, r.bottom / 2);
+      ::PostMessageW(cancel_, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+      ::PostMessageW(cancel_, WM_LBUTTONUP, 0, centre);
+      clicked_ = true;
+      return;
+    }
+  }
+  HWND cancel_;
+  std::function<bool()> ready_;
+  std::atomic<bool> stop_{false}, clicked_{false};
+  std::thread thread_;
+};
+
+// The rows of the list when the page took the cancel command.
+struct CancelSeen {
+  HWND list;
+  int rows = -1;
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+    auto* seen = reinterpret_cast<CancelSeen*>(data);
+    if (message == WM_COMMAND && LOWORD(w) == kCancel) seen->rows = ListView_GetItemCount(seen->list);
+    return ::DefSubclassProc(window, message, w, l);
+  }
+};
+
+// Thousands of finds under one type: a click on the cancel button while their rows come in is
+// taken at once and ends the scan before the type's last entry, with at most the find then on its
+// way accepted after it; the progress line keeps moving while the rows come. The same for a clean
+// of those plug-ins: the click ends it before the next plug-in.
+TEST(InPage, CancelMidTypeAndMidClean) {
+  HostedPage page;
+  StartPage(page);
+  HWND list = page.Item(kList), title = page.Item(kTitle);
+  CancelSeen seen{list};
+  ::SetWindowSubclass(page.page(), &CancelSeen::Proc, 0xCA4C, reinterpret_cast<DWORD_PTR>(&seen));
+  auto rows = [&] { return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
+
+  int firstRows = 0;
+  std::wstring firstTitle;
+  bool progressMoved = false;
+  {
+    CancelClicker user(page, [&] {
+      const int n = rows();
+      const std::wstring text = TextOf(title);
+      if (n <= 1) return false;  // no find listed yet (the first row is the heading)
+      if (firstRows == 0) {
+        firstRows = n;
+        firstTitle = text;
+        return false;
+      }
+      progressMoved = n > firstRows && text != firstTitle && StartsWith(text, L"正在扫描：");
+      return progressMoved;
+    });
+    page.Click(kStart);
+    ASSERT_TRUE(PumpUntil([&] { return user.clicked() && Shown(page.Item(kScan)); }, kPatienceMs))
+        << Utf8(page.Title());
+  }
+  EXPECT_TRUE(progressMoved) << Utf8(firstTitle);
+  const int found = ListView_GetItemCount(list) - 1;
+  ASSERT_GE(seen.rows, 2);
+  EXPECT_LE(ListView_GetItemCount(list) - seen.rows, 1);
+  EXPECT_LT(found, kManyPlugins);
+  EXPECT_EQ(page.Title(), CancelledWithBad(found, found));
+
+  seen.rows = -1;
+  {
+    CancelClicker user(page, [&] { return rows() < found - 1; });  // a few plug-ins cleaned
+    page.Click(kClean);
+    ASSERT_TRUE(PumpUntil([&] { return user.clicked() && Shown(page.Item(kScan)); }, kPatienceMs))
+        << Utf8(page.Title());
+  }
+  ASSERT_GE(seen.rows, 1);
+  const int left = ListView_GetItemCount(list);
+  EXPECT_LE(seen.rows - left, 1);
+  EXPECT_GT(left, 1);
+  EXPECT_EQ(page.Title(), Format(L"清理已取消，已成功清理 %d 款插件。", found + 1 - left));
+  ::RemoveWindowSubclass(page.page(), &CancelSeen::Proc, 0xCA4C);
 }
 
 // The host's examination: 4029 stops a running scan and holds the page; a scan command then only
@@ -712,7 +824,7 @@ TEST(InPage, HostExamination) {
   EXPECT_TRUE(Shown(page.Item(kStart)));
 
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   EXPECT_GT(ListView_GetItemCount(page.Item(kList)), 0);
   ::SendMessageW(page.page(), kMsgExaminationStarted, 0, 0);
   EXPECT_TRUE(stall.cancelled);
@@ -773,43 +885,55 @@ TEST(InPage, HostExamination) {
   ASSERT_TRUE(WaitForTitle(page, FinishedWithoutBad(2))) << Utf8(page.Title());
 }
 
-// Scan progress reaches the screen at most once per 71 ms; a report of 0 per cent shows 1.
+// The progress throttle, by the page's own clock (the tick at which it last let a report through):
+// no report reaches the screen within 70 ms of the last one shown, a report that comes later is
+// shown, a held-back report changes nothing, and 0 per cent puts the bar at 1.
 TEST(InPage, ProgressThrottle) {
   FakeEngine fake;
   ASSERT_TRUE(fake.ok());
+  constexpr DWORD kInterval = 70;
+  constexpr int kTotal = 12;
   struct Report {
-    DWORD before, after;
+    DWORD before;  // the tick just before the report was made
+    DWORD shownAt;
     int current;
     std::wstring title;
     int bar;
   };
   std::vector<Report> reports;
-  std::wstring startTitle;
-  int startBar = -1;
-  HWND title = nullptr, bar = nullptr;
-  constexpr int kTotal = 12;
+  Report start{};
+  HWND title = nullptr, bar = nullptr, window = nullptr;
+  auto look = [&](Report& r) {
+    r.title = TextOf(title);
+    r.bar = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+    r.shownAt = static_cast<DWORD>(::SendMessageW(window, kMsgProgressShownAt, 0, 0));
+  };
   ScriptedType reporting(L"浏览器工具栏", [&](AntiPluginProgress progress, void* context) {
-    startTitle = TextOf(title);
-    startBar = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
-    struct Step {
-      DWORD pause;
-      int current;
-    };
-    std::vector<Step> steps = {{100, 6}, {100, 0}};
-    for (int i = 1; i <= kTotal; ++i) steps.push_back({30, i});
-    DWORD last = ::GetTickCount();
-    for (const Step& s : steps) {
-      while (::GetTickCount() - last < s.pause) ::Sleep(1);
+    look(start);
+    auto report = [&](int current) {
       Report r{};
-      r.current = s.current;
+      r.current = current;
       const std::wstring text = L"报告 " + std::to_wstring(reports.size());
       r.before = ::GetTickCount();
-      progress(context, 0, text.c_str(), s.current, kTotal);
-      r.after = last = ::GetTickCount();
-      r.title = TextOf(title);
-      r.bar = static_cast<int>(::SendMessageW(bar, PBM_GETPOS, 0, 0));
+      progress(context, 0, text.c_str(), current, kTotal);
+      look(r);
       reports.push_back(r);
-    }
+      return r.title == L"正在扫描：" + text;
+    };
+    // Waits until a report is due by the page's clock.
+    auto waitUntilDue = [&] {
+      const DWORD last = static_cast<DWORD>(::SendMessageW(window, kMsgProgressShownAt, 0, 0));
+      while (::GetTickCount() - last <= kInterval) ::Sleep(1);
+    };
+    waitUntilDue();
+    report(6);  // 50 per cent
+    waitUntilDue();
+    report(0);  // then 0 per cent
+    // Back to back until one is held back; a report takes far less than the interval, so this
+    // ends at the first or after a few on any machine of ours.
+    for (int i = 1; i < 200 && report(i % kTotal);) ++i;
+    waitUntilDue();
+    report(kTotal - 1);
     return true;
   });
   fake.Add(&reporting);
@@ -818,44 +942,40 @@ TEST(InPage, ProgressThrottle) {
   StartPage(page);
   title = page.Item(kTitle);
   bar = page.Item(kProgress);
+  window = page.page();
   page.Click(kStart);
   ASSERT_TRUE(WaitForTitle(page, kNothingFound)) << Utf8(page.Title());
 
-  // The type's own report (0 per cent) came first and passed.
-  EXPECT_EQ(startTitle, L"正在扫描：浏览器工具栏");
-  EXPECT_EQ(startBar, 1);
-  ASSERT_EQ(reports.size(), 2u + kTotal);
-  DWORD passBefore = 0, passAfter = 0;
-  bool known = false;  // the first report comes 100 ms after the type's, so it passes
-  std::wstring shownTitle = startTitle;
-  int shownBar = startBar, passes = 0, skips = 0;
+  // The type's own report (0 per cent) came first and was shown.
+  EXPECT_EQ(start.title, L"正在扫描：浏览器工具栏");
+  EXPECT_EQ(start.bar, 1);
+  ASSERT_GE(reports.size(), 4u);
+  DWORD shownAt = start.shownAt;
+  std::wstring shownTitle = start.title;
+  int shownBar = start.bar, held = 0;
   for (size_t i = 0; i < reports.size(); ++i) {
     const Report& r = reports[i];
     SCOPED_TRACE("report " + std::to_string(i));
-    const std::wstring own = L"正在扫描：报告 " + std::to_wstring(i);
-    const int percent = std::min(98, r.current * 100 / kTotal);
-    const bool passed = r.title == own;
-    if (!known || r.before - passAfter > 70) {
-      EXPECT_TRUE(passed) << Utf8(r.title);
-      ++passes;
-    } else if (r.after - passBefore <= 70) {
-      EXPECT_FALSE(passed) << Utf8(r.title);
-      EXPECT_EQ(r.title, shownTitle);
-      EXPECT_EQ(r.bar, shownBar);
-      ++skips;
-    }
-    if (passed) {
-      EXPECT_EQ(r.bar, std::max(1, percent));
-      passBefore = r.before;
-      passAfter = r.after;
-      known = true;
+    if (r.title == L"正在扫描：报告 " + std::to_wstring(i)) {
+      EXPECT_GT(r.shownAt - shownAt, kInterval);
+      EXPECT_LE(r.shownAt - r.before, ::GetTickCount() - r.before);  // taken by the report itself
+      EXPECT_EQ(r.bar, std::max(1, std::min(98, r.current * 100 / kTotal)));
+      shownAt = r.shownAt;
       shownTitle = r.title;
       shownBar = r.bar;
+    } else {
+      ++held;
+      EXPECT_LE(r.before - shownAt, kInterval) << "a report due was held back";
+      EXPECT_EQ(r.shownAt, shownAt);
+      EXPECT_EQ(r.title, shownTitle);
+      EXPECT_EQ(r.bar, shownBar);
     }
   }
+  EXPECT_EQ(reports[0].title, L"正在扫描：报告 0");
+  EXPECT_EQ(reports[1].title, L"正在扫描：报告 1");
   EXPECT_EQ(reports[1].bar, 1);  // 0 per cent right after 50 per cent
-  EXPECT_GE(passes, 4);
-  EXPECT_GE(skips, 4);
+  EXPECT_GE(held, 1);
+  EXPECT_EQ(reports.back().title, L"正在扫描：报告 " + std::to_wstring(reports.size() - 1));
 }
 
 // Statuses the page shows for others (trusted and untrusted plug-ins) and a kind it does not know.
@@ -878,7 +998,7 @@ TEST(InPage, StatusKindsOutsideTheScan) {
 
   // Kind 14 with 0 changes no text and, the list having rows, enables them.
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   ASSERT_GT(ListView_GetItemCount(page.Item(kList)), 0);
   ASSERT_FALSE(Enabled(page.Item(kClean)));
   const std::wstring scanning = page.Title();
@@ -908,25 +1028,28 @@ TEST(InPage, StatusKindsOutsideTheScan) {
   EXPECT_TRUE(Shown(page.Item(kStatusPicture)));
 
   // Kind 15 changes nothing but still brings the page's one repaint, 500 ms after the last update:
-  // a second update 300 ms after the first moves it.
-  Pump(800);  // the repaint of the last update has come
-  const Look before = LookOf(page);
+  // a second update before the first one's repaint was due moves it.
   PaintRecorder paints(page.page());
-  ::ValidateRect(page.page(), nullptr);
-  const DWORD first = ::GetTickCount();
   page.ShowStatus(15, nullptr);
-  Pump(300);
-  const DWORD sent = ::GetTickCount();
-  page.ShowStatus(15, nullptr);
-  Pump(1200);
-  EXPECT_TRUE(LookOf(page) == before);
-  int early = 0, onTime = 0;
-  for (DWORD t : paints.paints) {
-    if (t - first < sent - first + 400) ++early;
-    if (t - sent >= 400 && t - sent < 1000) ++onTime;
+  ASSERT_TRUE(PumpUntil([&] { return !paints.paints.empty(); }, kPatienceMs));  // the earlier updates' repaint
+  const Look before = LookOf(page);
+  bool moved = false;
+  for (int round = 0; round < 5 && !moved; ++round) {
+    paints.paints.clear();
+    ::ValidateRect(page.page(), nullptr);
+    const DWORD first = ::GetTickCount();
+    page.ShowStatus(15, nullptr);
+    Pump(200);
+    const DWORD sent = ::GetTickCount();
+    page.ShowStatus(15, nullptr);
+    // A machine that stalled past the first repaint's due time leaves nothing to tell: again.
+    if (!paints.paints.empty() || ::GetTickCount() - first >= 500) continue;
+    moved = true;
+    ASSERT_TRUE(PumpUntil([&] { return !paints.paints.empty(); }, kPatienceMs));
+    EXPECT_GE(paints.paints.front() - sent, 500u);
   }
-  EXPECT_EQ(early, 0);
-  EXPECT_GE(onTime, 1);
+  EXPECT_TRUE(moved);
+  EXPECT_TRUE(LookOf(page) == before);
 }
 
 // The rows the list draws when it is made to paint now; none while its redraw is off.
@@ -957,15 +1080,16 @@ TEST(InPage, RowsDrawnWhileTheScanPauses) {
   StartPage(page);
   HWND list = page.Item(kList);
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   ASSERT_EQ(ListView_GetItemCount(list), 4);  // two headings, two plug-ins
-  EXPECT_TRUE(PumpUntil([&] { return RowsDrawnNow(page.page(), list) == 4; }, 2000));
+  EXPECT_TRUE(PumpUntil([&] { return RowsDrawnNow(page.page(), list) == 4; }, kPatienceMs));
   page.Click(kCancel);
   ASSERT_EQ(page.Title(), CancelledWithBad(2, 1));
   EXPECT_EQ(RowsDrawnNow(page.page(), list), 4);
 }
 
-// Release while the scan thread is held in the engine: no crash, no deadlock, no thread left.
+// Release while the scan thread is held in the engine: no crash, no deadlock, no thread left, and
+// the hold ended because the page cancelled it, not because it ran out.
 TEST(InPage, ReleaseWhileStalled) {
   StallingEngine engine({{L"可清理插件甲", 2}});
   ASSERT_TRUE(engine.ok());
@@ -974,11 +1098,9 @@ TEST(InPage, ReleaseWhileStalled) {
   HostedPage page;
   StartPage(page);
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   HWND window = page.page();
-  const DWORD start = ::GetTickCount();
   page.Release();
-  EXPECT_LT(::GetTickCount() - start, 10000u);
   EXPECT_FALSE(::IsWindow(window));
   EXPECT_EQ(::GetWindow(page.parent(), GW_CHILD), nullptr);
   EXPECT_TRUE(stall.cancelled);
@@ -986,16 +1108,38 @@ TEST(InPage, ReleaseWhileStalled) {
   Pump(300);
 }
 
-// Release while found plug-ins are being handed over one by one.
+// Release while found plug-ins are being handed over one by one: the scan stops before the type's
+// last entry and its thread has ended when Release returns.
 TEST(InPage, ReleaseWhileDelivering) {
   FakeEngine fake;
   ASSERT_TRUE(fake.ok());
-  HANDLE thread = nullptr;
-  ScriptedType many(L"浏览器工具栏", [&](AntiPluginProgress, void*) {
-    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread, SYNCHRONIZE, FALSE,
-                      0);
-    return true;
-  });
+  // Holds the scan thread at one entry until the test lets it go, so that Release comes while the
+  // entries after it are being handed over, whatever the machine's speed.
+  class GatedType : public ScriptedType {
+   public:
+    GatedType() : ScriptedType(L"浏览器工具栏", [this](AntiPluginProgress, void*) {
+      ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &thread, SYNCHRONIZE,
+                        FALSE, 0);
+      return true;
+    }) {}
+    ~GatedType() {
+      if (thread) ::CloseHandle(thread);
+      ::CloseHandle(go);
+    }
+    int CONTRACT_CALL GetEntry(int index, IAntiPluginEntry** out) override {
+      ++handedOut;
+      if (index == kGate) {
+        reached = true;
+        ::WaitForSingleObject(go, kPatienceMs);
+      }
+      return ScriptedType::GetEntry(index, out);
+    }
+    const int kGate = 10;
+    HANDLE thread = nullptr;
+    HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> reached{false};
+    std::atomic<int> handedOut{0};
+  } many;
   constexpr int kPlugins = 1000;
   for (int i = 0; i < kPlugins; ++i) {
     fake::Entry* entry = fake.engine.AddEntry(L"插件 " + std::to_wstring(i));
@@ -1008,14 +1152,12 @@ TEST(InPage, ReleaseWhileDelivering) {
   HostedPage page;
   StartPage(page);
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return ListView_GetItemCount(page.Item(kList)) >= 5; }, 30000));
-  ASSERT_LT(ListView_GetItemCount(page.Item(kList)), kPlugins);  // still delivering
-  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(PumpUntil([&] { return many.reached.load(); }, kPatienceMs));
+  ::SetEvent(many.go);
   page.Release();
-  EXPECT_LT(::GetTickCount() - start, 10000u);
-  ASSERT_NE(thread, nullptr);
-  EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-  ::CloseHandle(thread);
+  ASSERT_NE(many.thread, nullptr);
+  EXPECT_EQ(::WaitForSingleObject(many.thread, 0), WAIT_OBJECT_0);
+  EXPECT_LT(many.handedOut.load(), kPlugins);
   Pump(300);
 }
 
@@ -1026,12 +1168,12 @@ TEST(InPage, NoDetectionEngine) {
   StartPage(page);
   EXPECT_EQ(page.Text(kTrustedLink), TrustedCounted(0));
   page.Click(kStart);
-  ASSERT_TRUE(WaitForTitle(page, kScanFail, 5000)) << Utf8(page.Title());
+  ASSERT_TRUE(WaitForTitle(page, kScanFail)) << Utf8(page.Title());
   ExpectIdleLook(page, false);
   EXPECT_TRUE(Shown(page.Item(kStatusPicture)));
   page.Click(kScan);
   EXPECT_EQ(page.Title(), kScanning);
-  ASSERT_TRUE(WaitForTitle(page, kScanFail, 5000)) << Utf8(page.Title());
+  ASSERT_TRUE(WaitForTitle(page, kScanFail)) << Utf8(page.Title());
   ExpectIdleLook(page, false);
   EXPECT_EQ(page.entry()->QueryClose(), 1);
 }
@@ -1055,7 +1197,7 @@ TEST(InPage, NoUiKit) {
   EXPECT_EQ(page.Title(), kWelcomeTitle);  // the string table is the module's own
   EXPECT_EQ(page.Text(kTrustedLink), TrustedCounted(0));
   page.Click(kStart);
-  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, 10000));
+  ASSERT_TRUE(PumpUntil([&] { return stall.reached.load(); }, kPatienceMs));
   ExpectBusyLook(page);
   {
     MessageBoxUser user(IDOK, 1000);

@@ -63,9 +63,8 @@ TEST(Page, WelcomeViewScanAndRelease) {
   ::GetClientRect(parent, &client);
   ::MoveWindow(page, 0, 0, client.right, client.bottom, TRUE);
   ::ShowWindow(page, SW_SHOW);
+  ASSERT_TRUE(pagetest::ActivateAndWaitForEngine(entry, page));
   EXPECT_EQ(entry->Activate(0, 0), 1);
-  EXPECT_EQ(entry->Activate(0, 0), 1);
-  PumpUntil(nullptr, 500);
 
   // The welcome view: start button and tip, no list.
   HWND start = ::GetDlgItem(page, 2073);
@@ -92,7 +91,7 @@ TEST(Page, WelcomeViewScanAndRelease) {
   ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), reinterpret_cast<LPARAM>(start));
   EXPECT_FALSE(::IsWindowVisible(start));
   EXPECT_TRUE(::IsWindowVisible(list));
-  bool ended = PumpUntil([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, 60000);
+  bool ended = PumpUntil([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, pagetest::kPatienceMs);
   EXPECT_TRUE(ended);
   EXPECT_GT(ListView_GetItemCount(list), 0);
   EXPECT_EQ(entry->QueryClose(), 1);
@@ -143,6 +142,7 @@ TEST(Page, ReleaseWhileScanningWaitsAndLeavesNothing) {
   ASSERT_NE(entry, nullptr);
   HWND page = entry->GetWindow();
   ::ShowWindow(page, SW_SHOW);
+  // The engine starts once per process: an earlier test of this program may have started it.
   entry->Activate(0, 0);
   PumpUntil(nullptr, 300);
   ::SendMessageW(page, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), 0);

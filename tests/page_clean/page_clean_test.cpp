@@ -128,15 +128,13 @@ TEST(PageClean, TickedPluginsAreCleanedOrTrustedAndTheLogIsWritten) {
   HWND w = entry->GetWindow();
   ::MoveWindow(w, 0, 0, 900, 640, TRUE);
   ::ShowWindow(w, SW_SHOW);
-  entry->Activate(0, 0);
-
-  PumpUntil(nullptr, 300);
+  ASSERT_TRUE(pagetest::ActivateAndWaitForEngine(entry, w));
 
   HWND list = ::GetDlgItem(w, 2003);
   HWND scan = ::GetDlgItem(w, 2007);
   HWND title = ::GetDlgItem(w, 2001);
   ::SendMessageW(w, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), 0);
-  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, 30000));
+  ASSERT_TRUE(PumpUntil([&] { return ::IsWindowVisible(scan) && TextOf(scan) == L"重新扫描"; }, pagetest::kPatienceMs));
   // Two bad-rated rows under their heading, ticked; the cleanable one under its own, unticked.
   ASSERT_EQ(ListView_GetItemCount(list), 5);
   EXPECT_TRUE(ListView_GetCheckState(list, 1));
@@ -149,7 +147,7 @@ TEST(PageClean, TickedPluginsAreCleanedOrTrustedAndTheLogIsWritten) {
       return s.text.find(L"确认文本") != std::wstring::npos ? 50 : IDCANCEL;
     });
     ::SendMessageW(w, WM_COMMAND, MAKEWPARAM(2005, BN_CLICKED), 0);
-    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(scan) && ListView_GetItemCount(list) == 2; }, 30000));
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(scan) && ListView_GetItemCount(list) == 2; }, pagetest::kPatienceMs));
     PumpUntil(nullptr, 200);
     std::vector<DialogResponder::Seen> seen = user.seen();
     ASSERT_EQ(seen.size(), 2u);
