@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "suite/sorvane/machine/Backup.h"
 #include "tests/sorvane/MachineFixture.h"
 
 using namespace machinetest;
@@ -367,4 +368,43 @@ TEST_F(MachineTest, TheDataFileIsReadWhenTheSettingNamesOne) {
   ASSERT_TRUE(WriteUtf8(dir / L"two.txt", "[Type]\nPluginTypeName=甲\n[Type]\nPluginTypeName=乙\n"));
   ScopedEnv named(L"SORVANE_DATA", (dir / L"two.txt").c_str());
   EXPECT_EQ(typeCount(), 2) << "the environment variable comes first";
+}
+
+// A clean goes through the backup: the plug-in's keys, values and files are gone from the machine and
+// from the next scan; restoring the backup brings it back, and a scan finds it again.
+TEST_F(MachineTest, ACleanedPluginIsGoneUntilItsBackupIsRestored) {
+  ScopedEnv backups(L"SORVANE_BACKUP", (dir / L"backup").c_str());
+  const std::wstring id = NewClassId();
+  const std::wstring module = dir / L"Helper.dll";
+  ASSERT_TRUE(CopyFileW(Sample(L"YifanHelper.dll").c_str(), module.c_str(), FALSE));
+  seed.Key(HKEY_CURRENT_USER, 0, kBho + L"\\" + id);
+  seed.Class(HKEY_CURRENT_USER, 0, id, L"将被清理", module);
+  seed.Text(HKEY_CURRENT_USER, 0, kRun, L"run" + id, module);
+  {
+    Engine engine;
+    engine.WithEntry(L"浏览器辅助对象", id, [](IAntiPluginEntry* entry) {
+      ASSERT_TRUE(entry);
+      EXPECT_NE(entry->Clean(0), 0);
+      EXPECT_EQ(entry->Flags() & 4u, 0u) << "nothing was in use";
+    });
+    EXPECT_TRUE(engine.Walk(L"浏览器辅助对象", id).empty());
+    EXPECT_EQ(engine.Walk(L"开机启动项", L"run" + id).size(), 1u) << "another plug-in's value stays";
+  }
+  EXPECT_FALSE(Exists(module));
+  HKEY key = nullptr;
+  EXPECT_NE(RegOpenKeyExW(HKEY_CURRENT_USER, (L"Software\\Classes\\CLSID\\" + id).c_str(), 0, KEY_READ, &key), 0);
+
+  std::vector<sorvane::machine::BackupInfo> list = sorvane::machine::ListBackups(dir / L"backup");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].title, L"将被清理");
+  std::wstring message;
+  EXPECT_EQ(sorvane::machine::RestoreBackup(dir / L"backup", list[0].id, &message),
+            sorvane::machine::RestoreResult::Restored)
+      << ToUtf8(message);
+  EXPECT_TRUE(Exists(module));
+  Engine engine;
+  std::vector<Found> found = engine.Walk(L"浏览器辅助对象", id);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].title, L"将被清理");
+  EXPECT_EQ(found[0].properties[L"Company"], L"逸帆电子商务有限公司");
 }

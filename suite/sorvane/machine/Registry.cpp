@@ -118,7 +118,7 @@ bool ReadString(const Key& key, const std::wstring& name, std::wstring* text) {
   return true;
 }
 
-std::wstring RootName(HKEY root) {
+std::wstring HiveName(HKEY root) {
   if (root == HKEY_LOCAL_MACHINE) return L"HKLM";
   if (root == HKEY_CURRENT_USER) return L"HKCU";
   if (root == HKEY_CLASSES_ROOT) return L"HKCR";
@@ -127,7 +127,7 @@ std::wstring RootName(HKEY root) {
 }
 
 std::wstring PlaceText(const RegistryPlace& place) {
-  return (place.view == KEY_WOW64_64KEY ? L"[x64]" : L"") + RootName(place.root) + L"\\" + place.path;
+  return (place.view == KEY_WOW64_64KEY ? L"[x64]" : L"") + HiveName(place.root) + L"\\" + place.path;
 }
 
 }  // namespace sorvane::machine

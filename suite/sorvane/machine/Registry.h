@@ -55,6 +55,6 @@ bool ReadString(const Key& key, const std::wstring& name, std::wstring* text);
 
 // "HKLM\SOFTWARE\..." for a place; "[x64]" before a place read through the 64-bit view.
 std::wstring PlaceText(const RegistryPlace& place);
-std::wstring RootName(HKEY root);
+std::wstring HiveName(HKEY root);
 
 }  // namespace sorvane::machine
