@@ -77,6 +77,7 @@ std::wstring VersionText(const std::vector<BYTE>& block, const wchar_t* name) {
 // What a scan of the type reports, read by hand: names, classes, servers and version texts.
 size_t BareReads() {
   size_t characters = 0;
+  int versions = 0;
   HKEY list = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, kBho, 0, KEY_READ, &list) != 0) return 0;
   wchar_t name[256];
@@ -85,18 +86,21 @@ size_t BareReads() {
     if (RegEnumKeyExW(list, i, name, &length, nullptr, nullptr, nullptr, nullptr) != 0) break;
     std::wstring id = name;
     std::wstring title = ReadDefault(HKEY_CURRENT_USER, std::wstring(kBho) + L"\\" + id);
-    std::wstring className = ReadDefault(HKEY_CLASSES_ROOT, L"CLSID\\" + id);
-    std::wstring server = ReadDefault(HKEY_CLASSES_ROOT, L"CLSID\\" + id + L"\\InprocServer32");
+    // Wine's classes root does not show the user's classes: read them where they were registered.
+    std::wstring className = ReadDefault(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID\\" + id);
+    std::wstring server = ReadDefault(HKEY_CURRENT_USER, L"Software\\Classes\\CLSID\\" + id + L"\\InprocServer32");
     DWORD ignored = 0, size = GetFileVersionInfoSizeW(server.c_str(), &ignored);
     std::vector<BYTE> block(size ? size : 1);
     std::wstring company, description;
     if (size && GetFileVersionInfoW(server.c_str(), 0, size, block.data())) {
       company = VersionText(block, L"CompanyName");
       description = VersionText(block, L"FileDescription");
+      versions += company.empty() ? 0 : 1;
     }
     characters += title.size() + className.size() + server.size() + company.size() + description.size();
   }
   RegCloseKey(list);
+  if (versions < kPlugins) fwprintf(stderr, L"the bare reads found %d version resources\n", versions);
   return characters;
 }
 
