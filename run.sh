@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds what is needed and starts the stand-in suite's host program with the page, which scans the
-# sample plug-ins. With a display it opens there; without one it runs under Xvfb, takes a screenshot
+# Builds what is needed, installs the sample plug-ins into the project's Wine prefix once
+# (scripts/remove-samples.sh takes them away) and starts the stand-in suite's host program with the
+# page, which scans the machine. With a display it opens there; without one it runs under Xvfb, takes a screenshot
 # after the scan and prints its path.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
@@ -8,6 +9,7 @@ build=${BRAMBIX_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 "$root/scripts/wine-prefix.sh"
+"$root/scripts/install-samples.sh"
 host="$build/suite/Tessaly.exe"
 
 if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then

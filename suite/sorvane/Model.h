@@ -1,7 +1,12 @@
 #pragma once
-// The engine's world: the plug-ins of the data file, what has happened to them (cleaned, trusted;
-// kept in a state file beside the data so that a later load sees it), the objects handed out for
-// them while they are held, and the record of calls beside the data.
+// The engine's world as its objects see it: plug-in types, the plug-ins a walk of a type finds, what
+// has happened to them (cleaned, trusted), and the record of calls. Two sources sit behind it: a data
+// file of plug-ins (DataModel) and the machine's own registry and files (MachineModel); the objects
+// handed out to callers talk only to this interface. The objects themselves are kept here, so that
+// the same plug-in gets the same object while somebody holds it, whatever the source.
+#include <windows.h>
+
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,24 +21,35 @@ class EntryObject;
 class SafeEntryObject;
 class LogUploadObject;
 
-// Where the data file is: the path in the environment variable SORVANE_DATA, else
-// <module folder>\sorvane\plugins.txt. The state file is that path + ".state", the record + ".log".
-std::wstring DataPath();
-
 class Model : public std::enable_shared_from_this<Model> {
  public:
   Model();
-  ~Model();
+  virtual ~Model();
   Model(const Model&) = delete;
   Model& operator=(const Model&) = delete;
 
-  // Reads the data and the state once; later calls only report whether the first one worked.
-  bool Load();
-  bool loaded() const { return loaded_; }
+  // Reads the source once; later calls only report whether the first one worked.
+  virtual bool Load() = 0;
+  virtual int TypeCount() = 0;
+  virtual const Properties& TypeProperties(int type) = 0;
 
-  int TypeCount() const { return loaded_ ? static_cast<int>(data_.types.size()) : 0; }
-  const TypeData& Type(int index) const { return data_.types[index]; }
-  const PluginData& Plugin(size_t index) const { return data_.plugins[index]; }
+  // A plug-in's data; the reference stays valid as long as the model lives.
+  virtual const Properties& PluginProperties(size_t plugin) = 0;
+  virtual std::wstring PluginKey(size_t plugin) = 0;
+  virtual unsigned PluginFlags(size_t plugin) = 0;
+
+  // A walk of the type: its plug-ins that are there (not cleaned), in a stable order.
+  virtual std::vector<size_t> Present(int type) = 0;
+  // The type's trusted plug-ins.
+  virtual std::vector<size_t> Trusted(int type) = 0;
+
+  virtual bool Clean(size_t plugin) = 0;
+  virtual bool Trust(size_t plugin) = 0;
+  virtual bool Untrust(size_t plugin) = 0;
+  virtual bool IsTrusted(size_t plugin) = 0;
+  virtual bool TrustTime(size_t plugin, SYSTEMTIME* time) = 0;
+
+  virtual void Record(const std::wstring& line) = 0;
 
   // One reference each; the same object as long as somebody holds it and the cache was not reset.
   TypeObject* AcquireType(int index);
@@ -47,40 +63,17 @@ class Model : public std::enable_shared_from_this<Model> {
   SafeEntryObject* SafeEntry(size_t plugin);
   LogUploadObject* LogUpload() { return logUpload_.get(); }
 
-  // The type's plug-ins that have not been cleaned, in data order.
-  std::vector<size_t> Present(int type);
-  // The type's trusted plug-ins, in data order.
-  std::vector<size_t> Trusted(int type);
-
-  bool Clean(size_t plugin);
-  bool Trust(size_t plugin);
-  bool Untrust(size_t plugin);
-  bool IsTrusted(size_t plugin);
-  bool TrustTime(size_t plugin, SYSTEMTIME* time);
-
-  void Record(const std::wstring& line);
   std::mutex& mutex() { return mutex_; }
 
  private:
-  struct State {
-    bool cleaned = false;
-    bool trusted = false;
-    SYSTEMTIME trustTime{};
-  };
-
-  void LoadState();
-  void SaveState();  // under mutex_
-
   std::mutex mutex_;
-  bool loaded_ = false;
-  bool tried_ = false;
-  std::wstring dataPath_;
-  EngineData data_;
-  std::vector<State> states_;
-  std::vector<TypeObject*> typeCache_;
-  std::vector<EntryObject*> entryCache_;
-  std::vector<std::unique_ptr<SafeEntryObject>> safeEntries_;
+  std::map<int, TypeObject*> typeCache_;
+  std::map<size_t, EntryObject*> entryCache_;
+  std::map<size_t, std::unique_ptr<SafeEntryObject>> safeEntries_;
   std::unique_ptr<LogUploadObject> logUpload_;
 };
+
+// The engine's source: the data file when one is named (README.md), else the machine.
+std::shared_ptr<Model> CreateModel();
 
 }  // namespace sorvane

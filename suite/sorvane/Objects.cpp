@@ -78,7 +78,7 @@ int Counted::ReleaseOfDead() {
 
 // --- control ---
 
-ControlObject::ControlObject() : model_(std::make_shared<Model>()) {}
+ControlObject::ControlObject() : model_(CreateModel()) {}
 
 int ControlObject::Release() {
   if (dead()) return ReleaseOfDead();
@@ -161,7 +161,7 @@ int TypeObject::QueryNamed(const wchar_t* name, void** out) {
 }
 
 int TypeObject::GetProperty(const wchar_t* name, wchar_t* buffer, int capacity) {
-  return PropertyOut(model_->Type(index_).properties, name, buffer, capacity);
+  return PropertyOut(model_->TypeProperties(index_), name, buffer, capacity);
 }
 
 int TypeObject::EntryCount() {
@@ -197,7 +197,7 @@ int TypeObject::Enumerate(AntiPluginProgress progress, void* context) {
       found_.push_back(present[i]);
     }
     if (!progress) continue;
-    const std::wstring* title = FindProperty(model_->Plugin(present[i]).properties, L"Title");
+    const std::wstring* title = FindProperty(model_->PluginProperties(present[i]), L"Title");
     if (!progress(context, 0, title ? title->c_str() : L"", i + 1, total)) break;
   }
   return 1;
@@ -219,20 +219,20 @@ int EntryObject::Release() {
 }
 
 int EntryObject::GetProperty(const wchar_t* name, wchar_t* buffer, int capacity) {
-  return PropertyOut(model_->Plugin(plugin_).properties, name, buffer, capacity);
+  return PropertyOut(model_->PluginProperties(plugin_), name, buffer, capacity);
 }
 
-unsigned EntryObject::Flags() { return model_->Plugin(plugin_).flags; }
+unsigned EntryObject::Flags() { return model_->PluginFlags(plugin_); }
 
 int EntryObject::Clean(int) {
   bool ok = model_->Clean(plugin_);
-  model_->Record(L"Clean " + model_->Plugin(plugin_).key + (ok ? L"" : L" failed"));
+  model_->Record(L"Clean " + model_->PluginKey(plugin_) + (ok ? L"" : L" failed"));
   return ok ? 1 : 0;
 }
 
 int EntryObject::Trust() {
   bool ok = model_->Trust(plugin_);
-  model_->Record(L"Trust " + model_->Plugin(plugin_).key + (ok ? L"" : L" failed"));
+  model_->Record(L"Trust " + model_->PluginKey(plugin_) + (ok ? L"" : L" failed"));
   return ok ? 1 : 0;
 }
 
@@ -243,7 +243,7 @@ int EntryObject::GetStrings(const char* name, wchar_t* buffer, int* length, int*
   if (!name || !length) return 0;
   std::wstring wanted = FromAnsi(name, static_cast<int>(strlen(name)));
   std::vector<const std::wstring*> values;
-  for (const auto& p : model_->Plugin(plugin_).properties)
+  for (const auto& p : model_->PluginProperties(plugin_))
     if (EqualsNoCase(p.name, wanted)) values.push_back(&p.value);
   int needed = 0;
   for (const auto* v : values) needed += static_cast<int>(v->size()) + 1;
@@ -266,7 +266,7 @@ int EntryObject::GetStrings(const char* name, wchar_t* buffer, int* length, int*
 }
 
 int EntryObject::SetDecision(int decision) {
-  model_->Record(L"SetDecision " + model_->Plugin(plugin_).key + L" " + std::to_wstring(decision));
+  model_->Record(L"SetDecision " + model_->PluginKey(plugin_) + L" " + std::to_wstring(decision));
   return 1;
 }
 
@@ -290,7 +290,7 @@ int CollectionObject::Get(int index, IAntiPluginSafeEntry** out) {
 
 // "PluginID" is the plug-in's legacy id unless the data gives one of its own.
 int SafeEntryObject::GetProperty(const wchar_t* name, wchar_t* buffer, int capacity) {
-  const Properties& properties = model_->Plugin(plugin_).properties;
+  const Properties& properties = model_->PluginProperties(plugin_);
   if (name && EqualsNoCase(name, L"PluginID") && !FindProperty(properties, L"PluginID"))
     return PropertyOut(properties, L"LegacyID", buffer, capacity);
   return PropertyOut(properties, name, buffer, capacity);
@@ -303,7 +303,7 @@ int SafeEntryObject::GetTime(SYSTEMTIME* out) {
 
 int SafeEntryObject::Untrust() {
   bool ok = model_->Untrust(plugin_);
-  model_->Record(L"Untrust " + model_->Plugin(plugin_).key + (ok ? L"" : L" failed"));
+  model_->Record(L"Untrust " + model_->PluginKey(plugin_) + (ok ? L"" : L" failed"));
   return ok ? 1 : 0;
 }
 

@@ -19,6 +19,15 @@ using pagetest::PumpUntil;
 using pagetest::TestHost;
 using pagetest::TextOf;
 
+// The suite's sample data file, which the engine reads when it is named (else it scans the machine).
+class SampleData : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    ::SetEnvironmentVariableW(L"SORVANE_DATA", (pagetest::ExeFolder() + L"\\sorvane\\plugins.txt").c_str());
+  }
+};
+const auto* const kSampleData = ::testing::AddGlobalTestEnvironment(new SampleData);
+
 HWND MakeParent() {
   return ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                            900, 640, nullptr, nullptr, nullptr, nullptr);
