@@ -22,8 +22,9 @@ using unlatcher::kUnlockButtonId;
 
 const std::wstring kPrompt = L"请输入你要解锁的文件地址，或者把需要解锁的文件拖进来";
 const std::wstring kPathError = L"请输入正确文件路径，不支持文件夹";
-// A script run shows up within a second or so; a run that should not happen gets this long.
-constexpr DWORD kScriptWaitMs = 15000;
+// A script run shows up within a second or so, and is waited for as long as a loaded machine may
+// take; a run that should not happen gets the second bound.
+constexpr DWORD kScriptWaitMs = 60000;
 constexpr DWORD kNoScriptWaitMs = 2500;
 
 std::string LogLine(const std::string& outcome, const std::string& path) {
