@@ -3,7 +3,7 @@
 # only now and then; with --load every core is kept busy meanwhile.
 #   stress-test.sh [-n RUNS] [--load] [-- ctest arguments...]
 # Prints one line per run (number, pass or FAIL, seconds, the failed tests) and a summary line;
-# exits non-zero when any run failed. Each run's ctest output is kept in $build/stress/run-N.log.
+# exits non-zero when any run failed. The build's and each run's output are kept in $build/stress/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=5
@@ -21,13 +21,17 @@ while [ $# -gt 0 ]; do
 done
 case "$runs" in ''|*[!0-9]*|0) echo "stress-test.sh: -n needs a positive number" >&2; exit 2 ;; esac
 
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
-"$root/scripts/wine-prefix.sh"
 build=${BRAMBIX_BUILD_DIR:-$root/build}
-jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 logs=$build/stress
 mkdir -p "$logs"
+# The one build, as ./test.sh does it; its output goes to a file, shown only when it fails.
+if ! { "$root/scripts/install-deps.sh" && "$root/scripts/build.sh" && "$root/scripts/wine-prefix.sh"; } \
+    >"$logs/build.log" 2>&1; then
+  tail -n 40 "$logs/build.log" >&2
+  echo "stress: the build failed, see $logs/build.log" >&2
+  exit 1
+fi
+jobs=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 
 # The CPU hogs: one busy shell per core, remembered by id and ended on every way out.
 hogs=()
