@@ -55,7 +55,7 @@ fi
 # The names of the failed tests in a ctest log ("  12 - name (Failed)" below its FAILED line).
 failed_tests() {
   sed -n '/The following tests FAILED:/,$p' "$1" | tr -d '\r' |
-    sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) \((.*)\).*$/\1(\2)/p' | tr '\n' ' ' | sed 's/ $//'
+    sed -nE 's/^[[:space:]]*[0-9]+ - ([^ ]+) \((.*)\).*$/\1 (\2)/p' | paste -sd ',' | sed 's/,/, /g'
 }
 
 green=0
