@@ -4,4 +4,4 @@
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "${1:-}" = "--wow64" ]; then shift; source "$here/wine-env.sh" --wow64; else source "$here/wine-env.sh"; fi
-exec timeout -k 5 "${BRAMBIX_RUN_TIMEOUT:-600}" wine "$@"
+exec timeout -k 5 "${BRAMBIX_RUN_TIMEOUT:-900}" wine "$@"

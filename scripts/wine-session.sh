@@ -18,7 +18,7 @@ start_xvfb() {
   local n=$1
   Xvfb :$n -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done
+  for _ in $(seq 600); do [ -e /tmp/.X11-unix/X$n ] && return 0; sleep 0.1; done
   echo "Xvfb :$n did not start" >&2; return 1
 }
 

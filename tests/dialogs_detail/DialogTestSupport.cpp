@@ -113,7 +113,7 @@ bool UiThread::Run(const std::function<void()>& fn) {
   }
   DWORD_PTR result = 0;
   auto* target = const_cast<std::function<void()>*>(&fn);
-  return ::SendMessageTimeoutW(window_, kMsgRun, 0, reinterpret_cast<LPARAM>(target), SMTO_NORMAL, 15000, &result) &&
+  return ::SendMessageTimeoutW(window_, kMsgRun, 0, reinterpret_cast<LPARAM>(target), SMTO_NORMAL, kBoundMs, &result) &&
          result == 1;
 }
 
@@ -125,11 +125,12 @@ void UiThread::Post(std::function<void()> fn) {
 bool UiThread::Flush() {
   auto done = std::make_shared<fw::Handle>(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   Post([done] { ::SetEvent(done->get()); });
-  return ::WaitForSingleObject(done->get(), 10000) == WAIT_OBJECT_0;
+  return ::WaitForSingleObject(done->get(), kBoundMs) == WAIT_OBJECT_0;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int milliseconds) {
-  for (int waited = 0; waited <= milliseconds; waited += 10) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start <= static_cast<DWORD>(milliseconds)) {
     if (done()) return true;
     ::Sleep(10);
   }
@@ -149,7 +150,8 @@ HWND WaitForDialog(DWORD thread, HWND owner, const std::wstring& caption, int mi
 }
 
 void CloseDialogsOf(DWORD thread) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < static_cast<DWORD>(kBoundMs)) {
     std::vector<HWND> open;
     ::EnumThreadWindows(thread, &CollectDialog, reinterpret_cast<LPARAM>(&open));
     if (open.empty()) return;
@@ -180,7 +182,7 @@ void ModalDriver::Drive() {
     // The dialog is up; its modal loop takes messages once the first Flush returns.
     ui_.Flush();
     script_(dialog);
-    if (!WaitUntil([dialog] { return !::IsWindow(dialog); }, 3000)) ADD_FAILURE() << "the script left the dialog open";
+    if (!WaitUntil([dialog] { return !::IsWindow(dialog); })) ADD_FAILURE() << "the script left the dialog open";
   } else {
     ADD_FAILURE() << "no dialog came up";
   }
@@ -233,7 +235,7 @@ const UIConfig& EmptyConfig() {
 
 bool ReadClipboardText(std::wstring& out) {
   bool opened = false;
-  WaitUntil([&] { return opened = ::OpenClipboard(nullptr) != FALSE; }, 3000);
+  WaitUntil([&] { return opened = ::OpenClipboard(nullptr) != FALSE; });
   if (!opened) return false;
   out.clear();
   if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {

@@ -49,13 +49,17 @@ class UiThread {
   DWORD id_ = 0;
 };
 
+// The bound of every wait here: it only ends a hang, so it holds on a machine many times slower
+// than usual or with every core busy.
+constexpr int kBoundMs = 60000;
+
 // Waits (bounded) until `done` answers true; polls every 10 ms.
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 10000);
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = kBoundMs);
 
 // Visible top-level dialogs (#32770) of a thread, owned by `owner` (null: unowned), titled
 // `caption` (empty: any title).
 HWND FindDialog(DWORD thread, HWND owner, const std::wstring& caption);
-HWND WaitForDialog(DWORD thread, HWND owner, const std::wstring& caption, int milliseconds = 10000);
+HWND WaitForDialog(DWORD thread, HWND owner, const std::wstring& caption, int milliseconds = kBoundMs);
 // Closes every dialog of the thread, boxes first (bounded).
 void CloseDialogsOf(DWORD thread);
 

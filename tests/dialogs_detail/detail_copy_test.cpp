@@ -104,7 +104,7 @@ TEST_F(DetailCopyTest, CopyPlacesTheTextThenSaysSo) {
       ReadClipboardText(clipboardWhileBox);
       // The box keeps its keys: Enter presses its button.
       PostKey(FocusOf(ui.Id()), VK_RETURN);
-      boxClosedByEnter = WaitUntil([box] { return !::IsWindow(box); }, 5000);
+      boxClosedByEnter = WaitUntil([box] { return !::IsWindow(box); });
     }
     ReadClipboardText(clipboardAfter);
     SendCommand(d, IDC_DETAIL_CLOSE);

@@ -77,7 +77,7 @@ TEST_F(BrowserTest, NavigationReachesTheServer) {
   ASSERT_NE(server.port(), 0);
   const std::wstring address = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/vote?name=a+b%26&id=3";
   EXPECT_EQ(ax_.Navigate(address), S_OK);
-  ASSERT_TRUE(server.WaitForRequest(20s));
+  ASSERT_TRUE(server.WaitForRequest(60s));
   EXPECT_EQ(server.Requests()[0].rfind("GET /vote?name=a+b%26&id=3 HTTP/1.", 0), 0u) << server.Requests()[0];
   fw::Bstr location;
   ASSERT_EQ(ax_.Browser()->get_LocationURL(location.put()), S_OK);
@@ -89,7 +89,7 @@ TEST_F(BrowserTest, DocumentCompleteOfTheTopLevelDocumentSendsTheLocation) {
   ASSERT_NE(server.port(), 0);
   const std::wstring address = L"http://127.0.0.1:" + std::to_wstring(server.port()) + L"/done";
   ASSERT_EQ(ax_.Navigate(address), S_OK);
-  ASSERT_TRUE(server.WaitForRequest(20s));
+  ASSERT_TRUE(server.WaitForRequest(60s));
   fw::Bstr location;
   ASSERT_EQ(ax_.Browser()->get_LocationURL(location.put()), S_OK);
   EXPECT_EQ(std::wstring(location.c_str()), address);

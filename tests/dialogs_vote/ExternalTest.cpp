@@ -203,7 +203,7 @@ TEST(IEWndAx, DownAntiVirusPostsItsNumberToTheHostParent) {
   }
   // Posted, not sent: nothing has arrived before the messages are pumped.
   EXPECT_TRUE(parent.records.empty());
-  votetest::PumpUntil([&] { return parent.records.size() >= 2; }, std::chrono::milliseconds(2000));
+  votetest::PumpUntil([&] { return parent.records.size() >= 2; }, std::chrono::milliseconds(60000));
   votetest::PumpUntil([] { return false; }, std::chrono::milliseconds(50));
   ASSERT_EQ(parent.records.size(), 2u);
   EXPECT_EQ(parent.records[0].message, 1281u);

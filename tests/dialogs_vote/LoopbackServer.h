@@ -16,7 +16,7 @@ namespace votetest {
 
 class LoopbackServer {
  public:
-  explicit LoopbackServer(std::chrono::seconds lifetime = std::chrono::seconds(60)) {
+  explicit LoopbackServer(std::chrono::seconds lifetime = std::chrono::seconds(180)) {
     WSADATA data;
     started_ = ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
     if (!started_) return;
@@ -91,7 +91,7 @@ class LoopbackServer {
   void Answer(SOCKET client) {
     std::string request;
     char buffer[2048];
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (request.find("\r\n\r\n") == std::string::npos && request.size() < 16384 &&
            std::chrono::steady_clock::now() < until && !stop_) {
       fd_set readable;

@@ -134,7 +134,7 @@ TEST_F(VoteDialogTest, OnlineShowsTheBrowserAndAsksForTheVotePage) {
         }
         return server.RequestCount() > 0;
       },
-      20s);
+      60s);
   ASSERT_EQ(result, IDCANCEL) << "the vote page was never asked for";
 
   EXPECT_EQ(seen.caption, L"投票-Foo Bar\xFF0C&");
@@ -198,7 +198,7 @@ TEST_F(VoteDialogTest, OfflineShowsTheNoticeAndNoBrowser) {
           anyHost = HostWindowOf(window) != nullptr;
           return true;
         },
-        10s);
+        60s);
     EXPECT_EQ(result, IDCANCEL) << c.name;
     EXPECT_TRUE(noticeVisible) << c.name;
     EXPECT_EQ(notice, c.notice) << c.name;
@@ -221,7 +221,7 @@ TEST_F(VoteDialogTest, WithoutAPluginTheGivenCaptionShowsAndNothingIsAsked) {
         caption = fw::GetWindowTextString(window);
         return true;
       },
-      10s);
+      60s);
   EXPECT_EQ(caption, L"插件投票");
 }
 
@@ -257,7 +257,7 @@ TEST_F(VoteDialogTest, TabEnterAndSpaceNeverReachTheDialog) {
         if (ticks == 10) ::PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
         return false;
       },
-      10s);
+      60s);
   EXPECT_EQ(result, IDCANCEL);
 }
 

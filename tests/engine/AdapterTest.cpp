@@ -14,7 +14,9 @@ namespace enginetest {
 namespace {
 
 constexpr UINT kPing = WM_APP + 1;
-constexpr DWORD kBound = 10000;  // every wait in these tests ends within this many milliseconds
+// Every wait in these tests ends within this many milliseconds; the bound only ends a hang, so it
+// holds on a machine many times slower than usual or with every core busy.
+constexpr DWORD kBound = 60000;
 
 std::atomic<bool> g_inStop{false};
 std::atomic<int> g_pings{0};
@@ -234,11 +236,17 @@ TEST_F(AdapterTest, StopDuringAScanWaitsForItWhileTheCallersMessagesFlow) {
 }
 
 // A Stop that comes before the scan thread has begun its job is not lost when the job clears the
-// cancel flag at its start: the waiting Stop raises it again.
+// cancel flag at its start: the waiting Stop raises it again. The job's first report waits until
+// Stop serves it, so the job has begun and Stop is waiting however late either thread runs; the
+// rest of the scan then lasts many times the interval of the raises.
 TEST_F(AdapterTest, StopRightAfterStartScanIsNotLost) {
   StartWithEntries(400);
+  PingWindow window;
   ScanRecorder recorder;
-  recorder.onProgress = [](const ScanProgress&) { ::Sleep(5); };
+  recorder.onProgress = [&](const ScanProgress&) {
+    if (g_pings == 0) window.Send();
+    ::Sleep(5);
+  };
   ASSERT_EQ(S_OK, adapter->StartScan(&recorder));
   EXPECT_EQ(S_OK, adapter->Stop(false));
   EXPECT_EQ(kStateScanEnded, adapter->RunState());

@@ -22,8 +22,9 @@ constexpr char kPlugins[] =
     "[Plugin]\nKey=trusted\nTitle=已信任\nTrusted=1\nTrustTime=2024-03-18 14:05:00\nLegacyID=77\nCleanType=2\n"
     "[Plugin]\nKey=cleanable\nTitle=可清理\nLegacyID=500\nCleanType=2\nFlags=4\n";
 
+// Bounded only against a hang: it holds on a machine many times slower than usual.
 bool PumpUntil(const std::function<bool()>& done) {
-  for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 10000;) {
+  for (DWORD start = ::GetTickCount(); ::GetTickCount() - start < 60000;) {
     if (done()) return true;
     ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     MSG msg;

@@ -3,13 +3,23 @@
 #include <ole2.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <thread>
 
 namespace unlatcher_test {
 
 namespace {
 
-constexpr DWORD kDragLimitMs = 8000;
+// Bounds only against a lost button release or a drag loop that never starts: generous, so that
+// they hold on a loaded machine.
+constexpr DWORD kDragLimitMs = 60000;
+constexpr DWORD kWaitLimitMs = 30000;
+
+// Polls `done` until it holds or the limit has passed.
+template <typename Done>
+void WaitFor(Done done) {
+  for (DWORD start = GetTickCount(); !done() && GetTickCount() - start < kWaitLimitMs;) Sleep(10);
+}
 
 FORMATETC FileListFormat() {
   return FORMATETC{CF_HDROP, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -163,8 +173,15 @@ DragOutcome DragFiles(const std::vector<std::wstring>& files, POINT from, POINT 
   SetCursorPos(from.x, from.y);
   SendMouse(MOUSEEVENTF_LEFTDOWN);
 
-  std::thread hand([from, to] {
-    Sleep(300);
+  const DWORD dragThread = GetCurrentThreadId();
+  std::atomic<bool> dragEnded{false};
+  std::thread hand([from, to, dragThread, &dragEnded] {
+    // The mouse moves only once the drag loop holds the capture, however late it starts (or once
+    // the drag is over, should it end before that).
+    WaitFor([dragThread, &dragEnded] {
+      GUITHREADINFO info{sizeof info};
+      return dragEnded || (GetGUIThreadInfo(dragThread, &info) && info.hwndCapture != nullptr);
+    });
     constexpr int kSteps = 8;
     for (int i = 1; i <= kSteps; ++i) {
       POINT at{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps};
@@ -179,6 +196,7 @@ DragOutcome DragFiles(const std::vector<std::wstring>& files, POINT from, POINT 
   });
   DragOutcome outcome;
   outcome.result = DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_LINK, &outcome.effect);
+  dragEnded = true;
   hand.join();
   data->Release();
   return outcome;

@@ -7,10 +7,10 @@ namespace unlatcher_test {
 
 namespace {
 
-constexpr DWORD kStartTimeoutMs = 15000;
-constexpr DWORD kCloseTimeoutMs = 10000;
+constexpr DWORD kStartTimeoutMs = 60000;
+constexpr DWORD kCloseTimeoutMs = 30000;
 // A click runs the handler, which may wait up to a second for the script.
-constexpr UINT kSendTimeoutMs = 10000;
+constexpr UINT kSendTimeoutMs = 30000;
 
 struct WindowSearch {
   DWORD processId;

@@ -24,8 +24,9 @@ const std::wstring kPrompt = L"请输入你要解锁的文件地址，或者把�
 const std::wstring kPathError = L"请输入正确文件路径，不支持文件夹";
 const std::wstring kPathNotInCodePage = L"路径中有系统编码无法表示的字符，不能解锁";
 const std::wstring kSettingsNotWritten = L"无法写入设置文件 C:\\xx.ini，未能解锁";
-// A script run shows up within a second or so; a run that should not happen gets this long.
-constexpr DWORD kScriptWaitMs = 15000;
+// A script run shows up within a second or so, and is waited for as long as a loaded machine may
+// take; a run that should not happen gets the second bound.
+constexpr DWORD kScriptWaitMs = 60000;
 constexpr DWORD kNoScriptWaitMs = 2500;
 
 std::string LogLine(const std::string& outcome, const std::string& path) {

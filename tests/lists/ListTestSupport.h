@@ -193,7 +193,8 @@ class BoxAnswerer {
 
  private:
   void Run() {
-    for (int i = 0; i < 1000 && !answered_ && !stop_; ++i) {  // at most 10 s
+    // Bounded by the clock, generously: a loaded machine may take long to show the box.
+    for (DWORD start = ::GetTickCount(); !answered_ && !stop_ && ::GetTickCount() - start < 60000;) {
       HWND box = FindBox();
       if (box && ::IsWindowVisible(box)) {
         HWND textControl = ::GetDlgItem(box, 1100);

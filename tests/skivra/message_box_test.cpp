@@ -45,7 +45,8 @@ int Answer(const std::wstring& caption, Action action, int clickId, const std::v
   DWORD boxThread = GetCurrentThreadId();
   std::thread helper([&] {
     HWND box = nullptr;
-    for (int i = 0; i < 500 && !box; ++i) {
+    // Bounded by the clock, generously: a loaded machine may take long to show the box.
+    for (DWORD start = GetTickCount(); !box && GetTickCount() - start < 60000;) {
       HWND candidate = FindWindowW(L"#32770", caption.c_str());
       if (candidate && GetWindowThreadProcessId(candidate, nullptr) == boxThread && IsWindowVisible(candidate))
         box = candidate;

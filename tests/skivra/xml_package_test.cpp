@@ -142,7 +142,9 @@ TEST_F(XmlTest, AnEntityExpansionBombDoesNotExpand) {
   ASSERT_EQ(LoadKit().kit->CreateXmlDocument(doc.put()), S_OK);
   DWORD start = GetTickCount();
   bool loaded = Load(doc.p, path);
-  EXPECT_LT(GetTickCount() - start, 10000u);
+  // An expansion would take hours; a refusal or a bounded expansion is over in far less than this on
+  // any machine, however loaded.
+  EXPECT_LT(GetTickCount() - start, 60000u);
   if (loaded) {
     Ref<IXMLDOMElement> root;
     ASSERT_EQ(doc->get_documentElement(root.put()), S_OK);

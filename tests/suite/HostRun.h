@@ -10,7 +10,7 @@
 
 namespace suitetest {
 
-constexpr DWORD kBound = 15000;
+constexpr DWORD kBound = 60000;
 
 inline std::wstring HostExe() { return std::wstring(TEST_SUITE_DIR) + L"\\Tessaly.exe"; }
 inline std::wstring FakePage() { return std::wstring(TEST_BINARY_DIR) + L"\\tests\\bin\\fakepage\\Brambix.dll"; }

@@ -132,7 +132,10 @@ TEST_F(RescueToolTest, AcceptedHostStartsWithTheRescueSwitch) {
 TEST_F(RescueToolTest, RefusedHostIsNotStarted) {
   EXPECT_FALSE(Start(false));
   ExpectOneUsageReport();
-  EXPECT_FALSE(testproc::WaitForMarker(folder_, L"rescuehost", 1500)) << "the host was started";
+  // A host started by the call would run by the time it returned: once none runs, its marker
+  // would be there.
+  ASSERT_TRUE(testproc::NoneRuns(host_));
+  EXPECT_FALSE(testproc::WaitForMarker(folder_, L"rescuehost", 0)) << "the host was started";
 }
 
 // The rescue command as the host process runs it: the host's own executable, the suite's real
@@ -165,8 +168,10 @@ TEST_F(RescueToolTest, HostRunsTheCommandThroughTheIntegrityCheck) {
       auto commandLine = m.find("cmdline");
       return commandLine != m.end() && commandLine->second.find("/FunName=Mendra") != std::string::npos;
     };
+    // The opener has ended, so the host it may have started runs already or has written its marker.
+    if (!listed) ASSERT_TRUE(testproc::NoneRuns(host_));
     std::optional<testproc::Marker> started =
-        testproc::WaitForMarker(folder_, L"rescuehost", isRescueStart, listed ? testproc::kStartTimeoutMs : 1500);
+        testproc::WaitForMarker(folder_, L"rescuehost", isRescueStart, listed ? testproc::kStartTimeoutMs : 0);
     EXPECT_EQ(started.has_value(), listed);
   }
 }

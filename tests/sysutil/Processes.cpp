@@ -1,5 +1,7 @@
 #include "tests/sysutil/Processes.h"
 
+#include <tlhelp32.h>
+
 #include <sstream>
 
 namespace testproc {
@@ -89,6 +91,34 @@ HWND WaitForWindow(const wchar_t* className, DWORD processId, DWORD timeoutMs) {
 
 bool HasEnded(const Child& child, DWORD timeoutMs) {
   return child.process && ::WaitForSingleObject(child.process.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+namespace {
+bool AnyRuns(const std::wstring& image) {
+  fw::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return true;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    fw::Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    if (!process) continue;
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (::QueryFullProcessImageNameW(process.get(), 0, path, &length) && _wcsicmp(path, image.c_str()) == 0 &&
+        ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT)
+      return true;
+  }
+  return false;
+}
+}  // namespace
+
+bool NoneRuns(const std::wstring& image, DWORD timeoutMs) {
+  const DWORD start = ::GetTickCount();
+  while (AnyRuns(image)) {
+    if (::GetTickCount() - start >= timeoutMs) return false;
+    ::Sleep(kPollMs);
+  }
+  return true;
 }
 
 DWORD ExitCodeOf(const Child& child) {

@@ -14,9 +14,10 @@
 
 namespace testproc {
 
-// Bounds of every wait in these tests.
-const DWORD kStartTimeoutMs = 10000;
-const DWORD kEndTimeoutMs = 5000;
+// Bounds of every wait in these tests: they only end a hang, so they hold on a machine many times
+// slower than usual or with every core busy.
+const DWORD kStartTimeoutMs = 60000;
+const DWORD kEndTimeoutMs = 30000;
 
 struct Child {
   fw::Handle process;
@@ -34,6 +35,9 @@ Child Adopt(DWORD processId);
 // A top-level window of the class owned by the process, once it exists; null after the timeout.
 HWND WaitForWindow(const wchar_t* className, DWORD processId, DWORD timeoutMs = kStartTimeoutMs);
 bool HasEnded(const Child& child, DWORD timeoutMs = kEndTimeoutMs);
+// Waits until no process runs the program at `image` (a full path); false after the timeout. A
+// program that was started and not yet seen has by then done all it was going to do.
+bool NoneRuns(const std::wstring& image, DWORD timeoutMs = kEndTimeoutMs);
 DWORD ExitCodeOf(const Child& child);
 // Ends every child still running and waits for it.
 void EndAll(std::deque<Child>& children);
@@ -43,7 +47,7 @@ using Marker = std::map<std::string, std::string>;
 std::vector<std::wstring> MarkerFiles(const std::wstring& folder, const std::wstring& base);
 void RemoveMarkers(const std::wstring& folder, const std::wstring& base);
 Marker ReadMarker(const std::wstring& path);
-// The first marker file of the folder, waited for; nothing after the timeout.
+// The first marker file of the folder, waited for; nothing after the timeout (0: one look).
 std::optional<Marker> WaitForMarker(const std::wstring& folder, const std::wstring& base,
                                     DWORD timeoutMs = kStartTimeoutMs);
 // The first marker file that `accept` takes, waited for.

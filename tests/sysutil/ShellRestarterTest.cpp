@@ -133,6 +133,16 @@ void ExpectEndedByShellKill(const Child& child) {
   ASSERT_TRUE(testproc::HasEnded(child)) << "process " << child.id << " still runs";
   EXPECT_EQ(testproc::ExitCodeOf(child), 1u);
 }
+// How many of the children have ended, once `expected` of them have or the bound has passed.
+int CountEnded(const std::deque<Child>& children, int expected) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    int ended = 0;
+    for (const Child& child : children) ended += testproc::HasEnded(child, 0) ? 1 : 0;
+    if (ended >= expected || GetTickCount() - start >= testproc::kEndTimeoutMs) return ended;
+    Sleep(20);
+  }
+}
 void ExpectRunning(const Child& child) {
   EXPECT_FALSE(testproc::HasEnded(child, 200)) << "process " << child.id << " was ended";
 }
@@ -200,14 +210,9 @@ TEST_F(ShellTest, WindowSearchWhenTheSessionListFails) {
     EXPECT_EQ(kill.search, ShellKill::Search::ProgmanWindow);
     EXPECT_EQ(kill.ended, c.ended);
     EXPECT_EQ(kill.captured, c.capturing);
-    int ended = 0;
-    for (const Child& child : children_) {
-      if (testproc::HasEnded(child, 1000)) {
-        ++ended;
-        EXPECT_EQ(testproc::ExitCodeOf(child), 1u);
-      }
-    }
-    EXPECT_EQ(ended, c.ended);
+    EXPECT_EQ(CountEnded(children_, c.ended), c.ended);
+    for (const Child& child : children_)
+      if (testproc::HasEnded(child, 0)) EXPECT_EQ(testproc::ExitCodeOf(child), 1u);
     testproc::EndAll(children_);
   }
 }

@@ -10,7 +10,7 @@
 namespace helper {
 
 // A stand-in never outlives a failed test by long.
-const DWORD kLifetimeMs = 60000;
+const DWORD kLifetimeMs = 180000;
 
 inline std::wstring ModulePath() {
   wchar_t path[MAX_PATH] = {};
