@@ -258,6 +258,7 @@ TEST_F(BackupTest, CleanThenRestoreGivesBackExactlyWhatWasThere) {
 }
 
 TEST_F(BackupTest, TheBackupFileImportsThroughTheSystemsRegistryEditor) {
+  std::wstring before = ExportAll();
   CleanOutcome outcome = Clean();
   ASSERT_TRUE(outcome.cleaned) << testing::PrintToString(outcome.error);
   std::wstring reg = backups_ + L"\\" + outcome.backupId + L"\\registry.reg";
@@ -273,8 +274,7 @@ TEST_F(BackupTest, TheBackupFileImportsThroughTheSystemsRegistryEditor) {
   std::wstring message;
   // What the editor put back is exactly the backup, so the restore finds everything of the registry
   // in place and only the files missing.
-  std::vector<RegSection> s;
-  EXPECT_EQ(ERROR_SUCCESS, ReadKeyTree(HKEY_CURRENT_USER, 0, base_ + L"\\Plugin", &s));
+  EXPECT_EQ(before, ExportAll());
   ASSERT_EQ(RestoreResult::Restored, RestoreBackup(backups_, outcome.backupId, &message));
   EXPECT_TRUE(StateOf(file1()).exists);
 }
