@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRAMBIX_BUILD_DIR:-$root/build}
-"$root/scripts/build.sh" --target engine_bench lists_bench >/dev/null
+"$root/scripts/build.sh" --target engine_bench lists_bench backup_bench >/dev/null
 "$root/scripts/wine-prefix.sh" >/dev/null
 suite_win="Z:$(echo "$build/suite" | tr / '\\')"
 "$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/engine_bench/engine_bench.exe" "$suite_win" |
@@ -14,6 +14,8 @@ suite_win="Z:$(echo "$build/suite" | tr / '\\')"
 sample_win="Z:$(echo "$build/samples/XyTrans.dll" | tr / '\\')"
 "$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/machine_bench/machine_bench.exe" \
   "$suite_win" "$sample_win" | tr -d '\r' | grep -E '^[a-z0-9_]+: '
+"$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/backup_bench/backup_bench.exe" |
+  tr -d '\r' | grep -E '^[a-z0-9_]+: '
 pictures_win="Z:$(echo "$root/suite/data/pictures" | tr / '\\')"
 "$root/scripts/wine-session.sh" "$root/scripts/wine-run.sh" "$build/bench/bin/lists_bench/lists_bench.exe" "$pictures_win" |
   tr -d '\r' | grep -E '^[a-z0-9_]+: '

@@ -4,7 +4,11 @@
 #include "suite/host/HostLog.h"
 #include "suite/host/resource.h"
 
+#include "suite/host/Owners.h"
+
 namespace {
+
+static_assert(kHostCmdRestore == IDM_RESTORE, "the menu item is the host command");
 
 constexpr int kStartButton = 2073;
 constexpr UINT kExamineStartedMessage = 4029;
@@ -29,7 +33,8 @@ bool MainWindow::Create(HINSTANCE instance) {
   if (!RegisterClassExW(&wc)) return false;
   // The page is a child with clip-children: the frame must clip it as well, or it paints over it.
   CreateWindowExW(0, kHostWindowClass, Text(IDS_TITLE).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                  CW_USEDEFAULT, options_.width, options_.height, nullptr, nullptr, instance, this);
+                  CW_USEDEFAULT, options_.width, options_.height, nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAIN)),
+                  instance, this);
   return window_ != nullptr;
 }
 
@@ -189,7 +194,28 @@ void MainWindow::OnCommand(int id) {
     case kHostCmdExamineFinish:
       Examine(L"ExaminScanPluginFinish", kExamineFinishedMessage);
       break;
+    case kHostCmdRestore:
+      OpenRestore();
+      break;
   }
+}
+
+// The restore program of the suite sits beside the host; it runs on its own, so the host does not wait.
+void MainWindow::OpenRestore() {
+  wchar_t exe[MAX_PATH] = {};
+  DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring path(exe, n < MAX_PATH ? n : 0);
+  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"Restore.exe";
+  std::wstring command = L"\"" + path + L"\"";
+  STARTUPINFOW startup{sizeof startup};
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+    HostLog::Write(L"Restore.exe not started: " + path);
+    MessageBoxW(window_, (Text(IDS_RESTORE_MISSING) + path).c_str(), Text(IDS_TITLE).c_str(), MB_OK | MB_ICONWARNING);
+    return;
+  }
+  OwnedFile process(started.hProcess), thread(started.hThread);
+  HostLog::Write(L"Restore.exe started");
 }
 
 // What a click on the button does: the page hears BN_CLICKED from control 2073. (The start button is

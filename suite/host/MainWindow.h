@@ -35,6 +35,7 @@ class MainWindow {
   void Schedule(Timer id, int ms);
   void StartScan();
   void Examine(const wchar_t* command, UINT pageMessage);
+  void OpenRestore();
   // Detach, then Release: the page withdraws its subscriptions before it goes.
   void ReleasePage();
 

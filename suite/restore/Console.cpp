@@ -9,14 +9,9 @@ namespace {
 
 using sorvane::machine::RestoreResult;
 
-// A program of the window subsystem has standard output only when its starter handed one over, or
-// when it borrows the console of the shell that started it.
-HANDLE Output() {
-  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (out && out != INVALID_HANDLE_VALUE) return out;
-  if (AttachConsole(ATTACH_PARENT_PROCESS)) out = GetStdHandle(STD_OUTPUT_HANDLE);
-  return out;
-}
+// A program of the window subsystem has standard output only when its starter handed one over (a
+// pipe, a file, or the console of a shell that redirects it).
+HANDLE Output() { return GetStdHandle(STD_OUTPUT_HANDLE); }
 
 void PrintLine(const std::wstring& line) {
   HANDLE out = Output();

@@ -2,6 +2,7 @@
 // the command line (Console.h); without, it shows the restore window.
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <vector>
 
@@ -11,7 +12,11 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
   std::vector<std::wstring> args;
-  for (int i = 1; i < __argc; ++i) args.push_back(__wargv[i]);
+  int count = 0;
+  if (LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) args.push_back(argv[i]);
+    LocalFree(argv);
+  }
   // The program sits beside the engine, so the engine's backup folder is its own folder's as well.
   std::wstring folder = sorvane::machine::BackupFolder();
   if (!args.empty()) return RunConsole(folder, args);

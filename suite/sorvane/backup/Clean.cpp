@@ -2,8 +2,9 @@
 // only then removed; a removal that fails puts back everything removed before it.
 #include <cwctype>
 
+#include "suite/sorvane/backup/Clean.h"
+
 #include "suite/sorvane/backup/Store.h"
-#include "suite/sorvane/machine/Backup.h"
 
 namespace sorvane::machine {
 namespace {
@@ -97,7 +98,7 @@ bool TakeSnapshot(const Footprint& plugin, BackupContents* out, std::wstring* er
 // put them back, last first.
 class Removal {
  public:
-  explicit Removal(const BackupContents& contents) : contents_(contents) {}
+  Removal(const BackupContents& contents, const RemovalSteps& steps) : contents_(contents), steps_(steps) {}
 
   bool Run(std::wstring* error, bool* restartNeeded) {
     for (const auto& item : contents_.registry) {
@@ -114,7 +115,7 @@ class Removal {
     }
     std::vector<const FileData*> inUse;
     for (const auto& file : contents_.files) {
-      DWORD rc = RemoveFile(file.path, file.x64);
+      DWORD rc = steps_.removeFile(file.path, file.x64);
       if (rc == ERROR_SHARING_VIOLATION) {
         inUse.push_back(&file);
         continue;
@@ -160,6 +161,7 @@ class Removal {
   }
 
   const BackupContents& contents_;
+  const RemovalSteps& steps_;
   std::vector<const RegItem*> removedRegistry_;
   std::vector<const FileData*> removedFiles_;
   std::vector<const FileData*> scheduled_;
@@ -168,6 +170,10 @@ class Removal {
 }  // namespace
 
 CleanOutcome CleanWithBackup(const Footprint& plugin, const std::wstring& backupFolder) {
+  return CleanWithBackup(plugin, backupFolder, RemovalSteps{});
+}
+
+CleanOutcome CleanWithBackup(const Footprint& plugin, const std::wstring& backupFolder, const RemovalSteps& steps) {
   CleanOutcome outcome;
   BackupContents live;
   live.index.time = LocalTimeText();
@@ -188,7 +194,7 @@ CleanOutcome CleanWithBackup(const Footprint& plugin, const std::wstring& backup
     DeleteBackup(backupFolder, id);
     return outcome;
   }
-  Removal removal(back);
+  Removal removal(back, steps);
   if (removal.Run(&outcome.error, &outcome.restartNeeded)) {
     outcome.cleaned = true;
     outcome.backupId = id;

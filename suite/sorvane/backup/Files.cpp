@@ -102,7 +102,8 @@ DWORD RemoveFile(const std::wstring& path, bool x64) {
   if (DeleteFileW(path.c_str())) return ERROR_SUCCESS;
   DWORD error = GetLastError();
   if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), attributes);
-  return error == ERROR_LOCK_VIOLATION ? ERROR_SHARING_VIOLATION : error;
+  // A file open without delete sharing, or mapped as a loaded module (denied, not shared), is in use.
+  return error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED ? ERROR_SHARING_VIOLATION : error;
 }
 
 DWORD ScheduleRemoval(const std::wstring& path, bool x64) {

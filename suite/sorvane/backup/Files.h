@@ -40,7 +40,8 @@ constexpr size_t kMaxFileBytes = 256u << 20;
 DWORD ReadFileData(const std::wstring& path, bool x64, FileData* out);
 // Puts the file back with its content, times and attributes, creating its folders when needed.
 DWORD WriteFileData(const FileData& file);
-// Removes the file; a file that is in use answers ERROR_SHARING_VIOLATION and is left alone.
+// Removes the file; a file that is in use (open without delete sharing, or a loaded module) answers
+// ERROR_SHARING_VIOLATION and is left alone.
 DWORD RemoveFile(const std::wstring& path, bool x64);
 DWORD ScheduleRemoval(const std::wstring& path, bool x64);
 // Takes a removal scheduled for the next start back (for a clean that has to roll back).

@@ -84,7 +84,10 @@ bool ParseView(const std::wstring& text, REGSAM* view) {
 
 std::wstring Join(std::initializer_list<std::wstring> fields) {
   std::wstring out;
-  for (const auto& f : fields) out += (out.empty() && &f == fields.begin() ? L"" : L"|") + Escape(f);
+  for (const auto& f : fields) {
+    if (&f != fields.begin()) out += L'|';
+    out += Escape(f);
+  }
   return out;
 }
 
@@ -215,7 +218,6 @@ bool ParseIndex(const std::string& bytes, BackupIndex* index, std::wstring* prob
     std::wstring line = text.substr(at, end - at);
     at = end + 2;
     size_t eq = line.find(L'=');
-    std::wstring value;
     if (eq == std::wstring::npos || !ParseLine(line.substr(0, eq), line.substr(eq + 1), &parsed)) {
       *problem = L"索引中有无法读取的一行：" + line;
       return false;
