@@ -125,7 +125,7 @@ void CDlgBrambix::ReadSuiteCustomisation(bool* loaded) {
   }
 }
 
-void CDlgBrambix::OnSize(UINT, int cx, int) {
+void CDlgBrambix::OnSize(UINT, int, int) {
   RECT r = ClientRect();
   if (!resultsViewShown_) {
     start_.Move((r.right - 210) / 2, (r.bottom - 80) / 2, 195, 60);
@@ -137,13 +137,9 @@ void CDlgBrambix::OnSize(UINT, int cx, int) {
   reportLink_.Move(r.right - 250, 13, 90, 18);
   trustedLink_.Move(r.right - 150, 13, 110, 18);
   trustedLink_.Show(true);
-  fw::CHeaderCtrl header;
-  header.Attach(list_.GetHeader());
-  if (list_.Hwnd() && header.Hwnd()) {
-    int w = cx - 20;
-    for (int i = header.GetItemCount() - 1; i >= 1; --i) w -= header.GetItemWidth(i);
-    list_.SetColumnWidth(0, w > 0 ? w : 0);
-  }
+  // The list's own client width, not the page's: it excludes a shown vertical scroll bar, and the
+  // list fits again by itself when that bar comes or goes.
+  list_.FitFirstColumn();
 }
 
 HBRUSH CDlgBrambix::BandBrush() {

@@ -268,7 +268,7 @@ bool CListCtrlEx2::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) 
       auto* header = reinterpret_cast<NMHDR*>(l);
       if (header->code == HDN_ITEMCHANGINGW || header->code == HDN_ITEMCHANGINGA)
         return RefusesZeroWidth(*reinterpret_cast<NMHEADERW*>(l), result);
-      return false;
+      return COwnerDrawList::OnMessage(message, w, l, result);
     }
     case WM_SETCURSOR:
       if (!OnSetCursor()) return false;

@@ -149,6 +149,21 @@ void COwnerDrawList::SetItemHeight(int height) {
   Send(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
 }
 
+void COwnerDrawList::FitFirstColumn() {
+  if (!IsWindow() || fitting_) return;
+  fw::CHeaderCtrl header;
+  header.Attach(GetHeader());
+  if (!header.Hwnd()) return;
+  // Changing a width makes the list view work out its scroll bars again, which may size it anew.
+  fitting_ = true;
+  const int clientWidth = ClientRect().right;
+  int w = clientWidth;
+  for (int i = header.GetItemCount() - 1; i >= 1; --i) w -= header.GetItemWidth(i);
+  SetColumnWidth(0, w > 0 ? w : 0);
+  fittedWidth_ = clientWidth;
+  fitting_ = false;
+}
+
 const ListRowRecord* COwnerDrawList::RecordOfKey(int key) const {
   auto it = records_.find(key);
   return it == records_.end() ? nullptr : &it->second;
@@ -224,8 +239,23 @@ bool COwnerDrawList::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result
   switch (message) {
     case WM_SIZE:
       result = Default();
+      // The scroll bar coming or going is the only size change a row brings, so this costs
+      // nothing per inserted row.
+      if (fittedWidth_ != -1 && LOWORD(l) != fittedWidth_) FitFirstColumn();
       Invalidate(true);
       return true;
+    case WM_NOTIFY: {
+      // Another column's width changing (the action column is hidden during a scan, and a divider
+      // may be dragged) changes what column 0 is left with. HDITEMA and HDITEMW agree in the mask.
+      const auto& change = *reinterpret_cast<const NMHEADERW*>(l);
+      const bool otherWidth = (change.hdr.code == HDN_ITEMCHANGEDW || change.hdr.code == HDN_ITEMCHANGEDA) &&
+                              change.hdr.hwndFrom == GetHeader() && change.iItem != 0 && change.pitem &&
+                              (change.pitem->mask & HDI_WIDTH);
+      if (!otherWidth) return false;
+      result = Default();
+      if (fittedWidth_ != -1) FitFirstColumn();
+      return true;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       ++nativeClick_;

@@ -34,6 +34,12 @@ class COwnerDrawList : public fw::CListCtrl {
   void SetItemHeight(int height);
   int ItemHeight() const { return rowHeight_; }
 
+  // Column 0 takes the client width the other columns leave (0 when they leave none), now and
+  // whenever the client width changes: a vertical scroll bar that comes or goes narrows or widens
+  // the client area, and a fit to the window's width would leave the last divider short of the
+  // edge or push a horizontal scroll bar in.
+  void FitFirstColumn();
+
   // Copy of a row's record; false for a row out of range or without record.
   bool GetRowRecord(int row, ListRowRecord& out) const;
 
@@ -100,6 +106,9 @@ class COwnerDrawList : public fw::CListCtrl {
   // own box, and ticks after the click notification). Only the list's click rules tick rows then.
   int nativeClick_ = 0;
   int ruleCheck_ = 0;
+  // Client width column 0 was last fitted to; -1 until the first fit asks the list to follow it.
+  int fittedWidth_ = -1;
+  bool fitting_ = false;
 };
 
 // Draws a whole bitmap (or a stretched copy) with white as the transparent colour.

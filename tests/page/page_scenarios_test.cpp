@@ -301,6 +301,7 @@ std::vector<Scenario> Scenarios() {
                               L"Name=\"TrustPluginSuccess\" PictureName=\"\""}};
   return {
       {"SampleScan", StandIn()},
+      {"ColumnsFillTheListWithAndWithoutTheScrollBar", StandIn()},
       {"UnratedAdviceFourJoinsTheBadGroup", StandIn(kUnratedAdviceData)},
       {"NothingFound", StandIn(kNothingData)},
       {"AllTrusted", StandIn(kAllTrustedData)},
@@ -468,8 +469,13 @@ TEST(InPage, SampleScan) {
     ::GetClientRect(page.page(), &r);
     return r;
   };
+  auto listClient = [&] {
+    RECT r;
+    ::GetClientRect(list, &r);
+    return r.right;
+  };
   const int others = ColumnWidth(list, 1) + ColumnWidth(list, 2) + ColumnWidth(list, 3) + ColumnWidth(list, 4);
-  EXPECT_EQ(ColumnWidth(list, 0), client().right - 20 - others);
+  EXPECT_EQ(ColumnWidth(list, 0), listClient() - others);
   const RECT scanBefore = rectIn(scan), listBefore = rectIn(list), pageBefore = client();
   ::MoveWindow(page.page(), 0, 0, 700, 480, TRUE);
   Pump(50);
@@ -478,14 +484,14 @@ TEST(InPage, SampleScan) {
   EXPECT_EQ(pageAfter.bottom - scanAfter.bottom, pageBefore.bottom - scanBefore.bottom);
   EXPECT_EQ(pageAfter.right - listAfter.right, pageBefore.right - listBefore.right);
   EXPECT_EQ(pageAfter.bottom - listAfter.bottom, pageBefore.bottom - listBefore.bottom);
-  EXPECT_EQ(ColumnWidth(list, 0), 700 - 20 - others);
+  EXPECT_EQ(ColumnWidth(list, 0), listClient() - others);
   ::MoveWindow(page.page(), 0, 0, 300, 480, TRUE);
   Pump(50);
   EXPECT_EQ(ColumnWidth(list, 0), 0);
   EXPECT_EQ(ColumnWidth(list, 1) + ColumnWidth(list, 2) + ColumnWidth(list, 3) + ColumnWidth(list, 4), others);
   ::MoveWindow(page.page(), 0, 0, pageBefore.right, pageBefore.bottom, TRUE);
   Pump(50);
-  EXPECT_EQ(ColumnWidth(list, 0), pageBefore.right - 20 - others);
+  EXPECT_EQ(ColumnWidth(list, 0), listClient() - others);
 
   // Enter, Escape, Tab and Space do nothing: the page stays, the focus stays, no scan starts.
   ::SetFocus(scan);
@@ -512,6 +518,35 @@ TEST(InPage, SampleScan) {
 
 // Advice 4 without a rating (legacy id 70000 or more, compared without sign) joins the bad-rated
 // group ticked and counts as bad-rated, though the category has no bad-rated bit.
+// The columns end at the list's right edge whether or not the vertical scroll bar is shown: once
+// rows go and the bar with them, column 0 widens into its room, and no horizontal bar appears.
+TEST(InPage, ColumnsFillTheListWithAndWithoutTheScrollBar) {
+  HostedPage page;
+  StartPage(page);
+  page.Click(kStart);
+  ASSERT_TRUE(WaitForTitle(page, FinishedWithBad(17, 5))) << Utf8(page.Title());
+  HWND list = page.Item(kList);
+  auto style = [&] { return ::GetWindowLongW(list, GWL_STYLE); };
+  auto expectFilled = [&](const char* when) {
+    RECT client;
+    ::GetClientRect(list, &client);
+    int columns = 0;
+    for (int c = 0; c < 5; ++c) columns += ColumnWidth(list, c);
+    EXPECT_EQ(columns, client.right) << when;
+    EXPECT_FALSE(style() & WS_HSCROLL) << when;
+  };
+  ASSERT_TRUE(style() & WS_VSCROLL);
+  const int narrow = ColumnWidth(list, 0);
+  expectFilled("with the scroll bar");
+  while ((style() & WS_VSCROLL) && ListView_GetItemCount(list) > 1) {
+    ListView_DeleteItem(list, ListView_GetItemCount(list) - 1);
+    Pump(10);
+  }
+  ASSERT_FALSE(style() & WS_VSCROLL);
+  EXPECT_GT(ColumnWidth(list, 0), narrow);
+  expectFilled("without the scroll bar");
+}
+
 TEST(InPage, UnratedAdviceFourJoinsTheBadGroup) {
   HostedPage page;
   StartPage(page);
