@@ -9,16 +9,6 @@
 namespace sorvane::machine {
 namespace {
 
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
-  return s;
-}
-
-bool Within(const std::wstring& path, const std::wstring& key) {
-  std::wstring p = Lower(path), k = Lower(key);
-  return p == k || (p.size() > k.size() && p.compare(0, k.size(), k) == 0 && p[k.size()] == L'\\');
-}
-
 bool IsGone(DWORD rc) { return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND; }
 
 std::wstring Code(DWORD rc) { return L" (" + std::to_wstring(rc) + L")"; }

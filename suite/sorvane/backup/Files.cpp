@@ -18,11 +18,6 @@ bool SameTime(const FILETIME& a, const FILETIME& b) {
   return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
 }
 
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
-  return s;
-}
-
 DWORD ReadOpen(HANDLE file, std::string* bytes) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) return GetLastError();

@@ -193,4 +193,14 @@ bool SectionsInPlace(REGSAM view, const std::vector<RegSection>& sections) {
   return true;
 }
 
+std::wstring Lower(std::wstring s) {
+  for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
+  return s;
+}
+
+bool Within(const std::wstring& path, const std::wstring& key) {
+  std::wstring p = Lower(path), k = Lower(key);
+  return p == k || (p.size() > k.size() && p.compare(0, k.size(), k) == 0 && p[k.size()] == L'\\');
+}
+
 }  // namespace sorvane::machine

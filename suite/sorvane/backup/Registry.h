@@ -56,4 +56,9 @@ LONG DeleteValue(HKEY root, REGSAM view, const std::wstring& keyPath, const std:
 // The live data holds every key and value of the sections (more may have come since).
 bool SectionsInPlace(REGSAM view, const std::vector<RegSection>& sections);
 
+// Registry paths and file names compare without regard to case.
+std::wstring Lower(std::wstring s);
+// `path` is the key `key` itself or lies below it.
+bool Within(const std::wstring& path, const std::wstring& key);
+
 }  // namespace sorvane::machine

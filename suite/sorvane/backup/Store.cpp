@@ -16,16 +16,6 @@ std::wstring RegFileName(REGSAM view) {
   return L"registry.reg";
 }
 
-std::wstring Lower(std::wstring s) {
-  for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
-  return s;
-}
-
-bool Within(const std::wstring& path, const std::wstring& key) {
-  std::wstring p = Lower(path), k = Lower(key);
-  return p == k || (p.size() > k.size() && p.compare(0, k.size(), k) == 0 && p[k.size()] == L'\\');
-}
-
 bool Fail(std::wstring* error, const std::wstring& what) {
   *error = what;
   return false;

@@ -15,6 +15,22 @@ void ForEachPlace(const std::wstring& path,
     }
 }
 
+void FindClassIdValues(const std::wstring& path, const std::function<bool(const std::wstring&)>& accept,
+                       std::vector<Sighting>* found) {
+  ForEachPlace(path, [&](const machine::RegistryPlace& place, const machine::Key& key) {
+    for (const auto& name : machine::ValueNames(key)) {
+      if (name.empty() || !accept(name)) continue;
+      Sighting s;
+      s.identity = name;
+      s.classId = name;
+      s.x64 = SeenAs64(place);
+      s.flags = kBrowserLoads;
+      s.values.push_back({place, name});
+      found->push_back(std::move(s));
+    }
+  });
+}
+
 bool IsClassId(const std::wstring& text) {
   if (text.size() != 38 || text.front() != L'{' || text.back() != L'}') return false;
   for (size_t i = 1; i < 37; ++i) {

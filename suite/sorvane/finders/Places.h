@@ -3,7 +3,9 @@
 // class id from other text.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "suite/sorvane/finders/Finder.h"
 #include "suite/sorvane/machine/Footprint.h"
 #include "suite/sorvane/machine/Registry.h"
 
@@ -17,6 +19,11 @@ void ForEachPlace(const std::wstring& path,
 bool IsClassId(const std::wstring& text);
 
 inline bool SeenAs64(const machine::RegistryPlace& place) { return place.view == KEY_WOW64_64KEY; }
+
+// A list key whose value names are the class ids of the objects the browser loads: one sighting per
+// value name that `accept` takes, the value itself its location.
+void FindClassIdValues(const std::wstring& path, const std::function<bool(const std::wstring&)>& accept,
+                       std::vector<Sighting>* found);
 
 machine::RegistryPlace Below(const machine::RegistryPlace& place, const std::wstring& name);
 

@@ -7,19 +7,8 @@
 namespace sorvane::finders {
 
 void Toolbars::Find(std::vector<Sighting>* found) const {
-  ForEachPlace(L"Software\\Microsoft\\Internet Explorer\\Toolbar",
-               [&](const machine::RegistryPlace& place, const machine::Key& key) {
-                 for (const auto& name : machine::ValueNames(key)) {
-                   if (name.empty() || name[0] != L'{') continue;
-                   Sighting s;
-                   s.identity = name;
-                   s.classId = name;
-                   s.x64 = SeenAs64(place);
-                   s.flags = kBrowserLoads;
-                   s.values.push_back({place, name});
-                   found->push_back(std::move(s));
-                 }
-               });
+  FindClassIdValues(L"Software\\Microsoft\\Internet Explorer\\Toolbar",
+                    [](const std::wstring& name) { return name[0] == L'{'; }, found);
 }
 
 }  // namespace sorvane::finders
