@@ -21,7 +21,7 @@ export BRAMBIX_SHOT=$shot
 "$root/scripts/wine-session.sh" bash -c '
   "$0/scripts/wine-run.sh" "$1" /autoscan >/dev/null 2>&1 &
   pid=$!
-  sleep "${BRAMBIX_SHOT_DELAY:-12}"
+  sleep "${BRAMBIX_SHOT_DELAY:-20}"
   import -display "$BRAMBIX_DISPLAY32" -window root "$BRAMBIX_SHOT"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true

@@ -501,7 +501,10 @@ TEST(InPage, SampleScan) {
     ::PostMessageW(scan, WM_KEYUP, key, 0xC0000001);
     Pump(100);
     EXPECT_TRUE(::IsWindowVisible(page.page())) << key;
-    EXPECT_EQ(::GetFocus(), scan) << key;
+    // A window of a test running beside this one may take the activation, and with it the
+    // thread's focus; only a focus that moved to another window of this thread is a key that acted.
+    const HWND focus = ::GetFocus();
+    EXPECT_TRUE(focus == scan || focus == nullptr) << key;
     EXPECT_EQ(page.Title(), finished) << key;
   }
   ::SendMessageW(page.page(), WM_COMMAND, IDCANCEL, 0);
