@@ -88,7 +88,10 @@ class Refuser {
 TEST(MachinePage, ScanCleanRestoreAndScanAgainFindsThePlugin) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
-  const std::wstring folder = std::wstring(temp) + L"brambix-machine-page-" + std::to_wstring(GetCurrentProcessId());
+  // Wine hands out the same small process ids again in later sessions: the time makes the folder,
+  // and so its backups, this run's own.
+  const std::wstring folder = std::wstring(temp) + L"brambix-machine-page-" + std::to_wstring(GetCurrentProcessId()) +
+                              L"-" + std::to_wstring(GetTickCount64());
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring id = NewClassId();
   const std::wstring title = L"机器清理测试" + id.substr(1, 8);
