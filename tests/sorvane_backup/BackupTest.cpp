@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,22 @@ TEST(RegTextTest, WritesTheEditorsFormatAndReadsItBack) {
   EXPECT_TRUE(SameSections(sections, back));
 }
 
+// The system adds a terminator to unterminated string data when the character after it is NUL: here
+// the bytes after the data are zero on purpose, so only a writer that guards them stores six bytes.
+TEST(RegistryTest, AStringWithoutItsTerminatorIsStoredAsItIs) {
+  const std::wstring key = kTestRoot + L"\\Unterminated";
+  for (DWORD type : {REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ}) {
+    std::string data(8, '\0');
+    std::memcpy(data.data(), L"abc", 6);
+    data.resize(6);
+    SetValue(HKEY_CURRENT_USER, 0, key, L"v", type, data);
+    RegValueData back;
+    ASSERT_EQ(ERROR_SUCCESS, ReadValue(HKEY_CURRENT_USER, 0, key, L"v", &back));
+    EXPECT_EQ(data, back.data) << "type " << type;
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+}
+
 TEST(RegTextTest, RefusesWhatItCannotReadExactly) {
   auto file = [](const std::wstring& body) {
     std::wstring text = L"\xFEFF" + body;
@@ -258,6 +275,9 @@ TEST_F(BackupTest, CleanThenRestoreGivesBackExactlyWhatWasThere) {
 }
 
 TEST_F(BackupTest, TheBackupFileImportsThroughTheSystemsRegistryEditor) {
+  // The editor stores a string without its terminator with one added (the restore stores it exactly),
+  // so that one value is left out here.
+  ASSERT_EQ(ERROR_SUCCESS, RegDeleteKeyValueW(HKEY_CURRENT_USER, (base_ + L"\\Plugin").c_str(), L"unterminated"));
   std::wstring before = ExportAll();
   CleanOutcome outcome = Clean();
   ASSERT_TRUE(outcome.cleaned) << testing::PrintToString(outcome.error);

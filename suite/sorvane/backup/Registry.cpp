@@ -135,6 +135,16 @@ LONG ReadValue(HKEY root, REGSAM view, const std::wstring& keyPath, const std::w
   return ERROR_SUCCESS;
 }
 
+// The system adds a terminator to a string value whose data is not terminated when the character just
+// past the data happens to be NUL, so what follows the data decides what is stored. A guard that is not
+// NUL keeps the stored bytes exactly the given ones.
+LONG SetValueExactly(HKEY key, const RegValueData& v) {
+  std::string guarded = v.data;
+  if (v.type == REG_SZ || v.type == REG_EXPAND_SZ || v.type == REG_MULTI_SZ) guarded.append(3, '\xff');
+  return RegSetValueExW(key, v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(guarded.data()),
+                        static_cast<DWORD>(v.data.size()));
+}
+
 LONG WriteSection(REGSAM view, const RegSection& section) {
   HKEY root = nullptr;
   std::wstring path;
@@ -143,11 +153,8 @@ LONG WriteSection(REGSAM view, const RegSection& section) {
   LONG rc = RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE | view, nullptr,
                             key.put(), nullptr);
   if (rc != ERROR_SUCCESS) return rc;
-  for (const auto& v : section.values) {
-    rc = RegSetValueExW(key.get(), v.name.c_str(), 0, v.type, reinterpret_cast<const BYTE*>(v.data.data()),
-                        static_cast<DWORD>(v.data.size()));
-    if (rc != ERROR_SUCCESS) return rc;
-  }
+  for (const auto& v : section.values)
+    if ((rc = SetValueExactly(key.get(), v)) != ERROR_SUCCESS) return rc;
   return ERROR_SUCCESS;
 }
 

@@ -49,6 +49,8 @@ LONG ReadValue(HKEY root, REGSAM view, const std::wstring& keyPath, const std::w
 
 // Creates the section's key when needed and sets each of its values.
 LONG WriteSection(REGSAM view, const RegSection& section);
+// Stores exactly the value's bytes, also for a string without its terminator.
+LONG SetValueExactly(HKEY key, const RegValueData& v);
 // Each removal answers ERROR_SUCCESS when the thing is gone, also when it was gone before.
 LONG DeleteKeyTree(HKEY root, REGSAM view, const std::wstring& path);
 LONG DeleteValue(HKEY root, REGSAM view, const std::wstring& keyPath, const std::wstring& name);
