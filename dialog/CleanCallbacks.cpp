@@ -46,6 +46,7 @@ void CDlgBrambix::OnFinished(const CleanSummary* summary, int batch) {
       }
     }
     if (batch) adapter_.NotifyRestart(accepted);
+    adapter_.MarkEnded();
   });
 }
 

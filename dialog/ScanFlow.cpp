@@ -18,9 +18,8 @@ void CDlgBrambix::OnStartButton() {
 }
 
 void CDlgBrambix::OnScanCommand() {
-  int s = adapter_.RunState();
-  if (s == kStateScanning || s == kStateCleaning) return;
-  if (s == kStateHostExamination) {
+  if (adapter_.IsBusy()) return;
+  if (adapter_.RunState() == kStateHostExamination) {
     services::KitMessageBox(Hwnd(), PromptText(L"ExaminScanPluginIng"), GetText(), 0);
     return;
   }
@@ -51,8 +50,8 @@ void CDlgBrambix::OnCancelCommand() {
 
 // A scan whose thread ended without OnFinished, and that nobody stopped, failed (the detection
 // engine is missing or refused): say so, so that the page is usable again instead of showing
-// "scanning" for ever. OnFinished's hand-over completes before the thread leaves the scanning state,
-// so the flags are final when the state changes.
+// "scanning" for ever. OnFinished's hand-over sets its flag before it marks the scan ended, so the
+// flags are final when the state changes.
 void CDlgBrambix::WatchScanEnd() {
   // Without a facade (a later page of the process, whose engine is never started) the scan thread
   // ends at once and leaves the state as it was: the scan has ended all the same.
@@ -112,6 +111,7 @@ void CDlgBrambix::ReleaseListRedraw() {
 void CDlgBrambix::OnFinished(const ScanSummary*) {
   RunOnPageThread([&] {
     scanFinishedSeen_ = true;
+    adapter_.MarkEnded();
     UpdateStatus(kStatusScanFinished);
   });
 }

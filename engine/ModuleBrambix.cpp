@@ -65,13 +65,27 @@ void CModuleBrambix::NotifyRestart(bool accepted) {
 
 bool CModuleBrambix::IsBusy() const {
   const int state = RunState();
-  return state == kStateScanning || state == kStateCleaning;
+  return starting_ || state == kStateScanning || state == kStateCleaning;
+}
+
+void CModuleBrambix::MarkEnded() {
+  EndJob(kStateScanning, kStateScanEnded);
+  EndJob(kStateCleaning, kStateCleanEnded);
+}
+
+void CModuleBrambix::EndJob(int running, int ended) { state_.compare_exchange_strong(running, ended); }
+
+bool CModuleBrambix::AwaitLastJob() {
+  if (IsBusy()) return false;
+  starting_ = true;
+  WaitFor(scanThread_);
+  WaitFor(cleanWorker_);
+  starting_ = false;
+  return !IsBusy();
 }
 
 HRESULT CModuleBrambix::StartScan(IBrambixScanCallback* callback) {
-  if (IsBusy()) return E_FAIL;
-  // A scan thread that set its end state may not have left yet; its object is reused.
-  WaitFor(scanThread_);
+  if (!AwaitLastJob()) return E_FAIL;
   SetRunState(kStateScanning);
   // Each worker is handed the adapter that started it: another page of the process has an
   // adapter of its own.
@@ -85,10 +99,11 @@ HRESULT CModuleBrambix::StartScan(IBrambixScanCallback* callback) {
 void CModuleBrambix::RunScan(IBrambixScanCallback* callback) {
   if (!facade_) return;
   facade_->Scan(callback);
-  SetRunState(kStateScanEnded);
+  EndJob(kStateScanning, kStateScanEnded);
 }
 
 HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryList& entries, int batch) {
+  if (!AwaitLastJob()) return E_FAIL;
   SetRunState(kStateCleaning);
   engine::SendUsageReport(entries);
   std::shared_ptr<CleanJob> job;
@@ -100,7 +115,6 @@ HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryL
     SetRunState(kStateCleanEnded);
     return E_FAIL;
   }
-  WaitFor(cleanWorker_);
   // The worker frees the job record when it is done with it.
   if (!cleanWorker_.Start([this, job]() mutable {
         RunClean(*job);
@@ -116,7 +130,7 @@ void CModuleBrambix::RunClean(const CleanJob& job) {
   if (!facade_) return;
   engine::WriteCleanLog(job.entries);
   facade_->Clean(job.entries, job.callback, job.batch);
-  SetRunState(kStateCleanEnded);
+  EndJob(kStateCleaning, kStateCleanEnded);
 }
 
 void CModuleBrambix::Cancel() {

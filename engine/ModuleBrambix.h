@@ -44,10 +44,14 @@ class CModuleBrambix {
   // The facade's result; 0 without a facade.
   int LoadTrusted(std::vector<PluginItem>* out);
   void NotifyRestart(bool accepted);
-  // E_FAIL while a scan or a clean runs, or when the thread cannot be started.
+  // Each answers E_FAIL while a scan or a clean runs, or when the thread cannot be started. The
+  // thread of the last job may still be leaving after its final report: each waits for it
+  // (dispatching messages) before the engine begins the next job. `entries` is copied for the job.
   HRESULT StartScan(IBrambixScanCallback* callback);
-  // The caller checks the state beforehand. `entries` is copied for the job.
   HRESULT StartClean(IBrambixCleanCallback* callback, const EntryList& entries, int batch);
+  // For the handler of a job's final report: the job has ended for its caller, though its thread
+  // has yet to leave, so a command that follows the report does not find the adapter still busy.
+  void MarkEnded();
   // Cancels a running job and returns at once, for a caller that must not wait for it now.
   void Cancel();
   // Cancels a running job; unless final, waits for it while dispatching this thread's messages.
@@ -70,6 +74,11 @@ class CModuleBrambix {
     int batch;
   };
   void RunScan(IBrambixScanCallback* callback);
+  // From `running` to `ended` unless the state has moved on (the job was marked ended, or the page
+  // took the state over).
+  void EndJob(int running, int ended);
+  // False when a job runs or began meanwhile.
+  bool AwaitLastJob();
   void RunClean(const CleanJob& job);
   bool BuildPaths();
   static void WaitFor(fw::WorkerThread& worker);
@@ -81,5 +90,6 @@ class CModuleBrambix {
   fw::WorkerThread cleanWorker_;
   fw::ComPtr<IBrambix> facade_;
   bool initialised_ = false;
+  bool starting_ = false;  // a start waits for the last job's thread: the adapter counts as busy
   std::atomic<int> state_{kStateNew};
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <optional>
+#include <thread>
 
 #include "engine/ModuleBrambix.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -278,7 +279,7 @@ TEST_F(AdapterTest, StartScanIsRefusedWhileACleanRuns) {
   EXPECT_EQ(0, engine.control.types[0]->enumerateCalls);
 }
 
-TEST_F(AdapterTest, StartScanIsRefusedWhileAScanRuns) {
+TEST_F(AdapterTest, StartScanAndStartCleanAreRefusedWhileAScanRuns) {
   StartWithEntries(1);
   std::atomic<bool> release{false};
   ScanRecorder first;
@@ -286,10 +287,57 @@ TEST_F(AdapterTest, StartScanIsRefusedWhileAScanRuns) {
   ASSERT_EQ(S_OK, adapter->StartScan(&first));
   ScanRecorder second;
   EXPECT_EQ(E_FAIL, adapter->StartScan(&second));
+  CleanRecorder clean;
+  EXPECT_EQ(E_FAIL, adapter->StartClean(&clean, {engine.entries()[0].get()}, 1));
+  EXPECT_EQ(kStateScanning, adapter->RunState());
   release = true;
   ASSERT_TRUE(WaitForState(kStateScanEnded));
   adapter->WaitForWorkers();
   EXPECT_TRUE(second.progress_.empty());
+  EXPECT_TRUE(clean.summaries_.empty() && clean.results_.empty());
+}
+
+// The page marks a job ended while it handles the final report, before the job's thread has left:
+// a command right after the report starts the next job at once, the engine still runs one job at a
+// time, and the thread that leaves late does not take the new job's state.
+TEST_F(AdapterTest, AJobStartedRightAfterTheFinalReportWaitsForTheLastThreadAndKeepsItsState) {
+  StartWithEntries(1);
+  fake::Entry* entry = engine.entries()[0].get();
+  std::atomic<bool> leave{false}, scanLeft{false}, inStart{false};
+  ScanRecorder scan;
+  scan.onFinished = [&] {
+    adapter->MarkEnded();
+    WaitUntil(leave);
+    scanLeft = true;
+  };
+  ASSERT_EQ(S_OK, adapter->StartScan(&scan));
+  ASSERT_TRUE(WaitForState(kStateScanEnded));
+  EXPECT_FALSE(adapter->IsBusy());
+  EXPECT_FALSE(scanLeft);
+
+  std::atomic<int> stateInClean{-1};
+  std::atomic<bool> scanLeftBeforeClean{false}, finishClean{false};
+  CleanRecorder clean;
+  clean.onConfirm = [&](IAntiPluginEntry*) {
+    scanLeftBeforeClean = scanLeft.load();
+    WaitUntil(finishClean);
+    stateInClean = adapter->RunState();
+    return kConfirmNotAsked;
+  };
+  std::thread releaser([&] {
+    WaitUntil(inStart);
+    leave = true;
+  });
+  During(inStart, [&] { EXPECT_EQ(S_OK, adapter->StartClean(&clean, {entry}, 1)); });
+  releaser.join();
+  EXPECT_EQ(kStateCleaning, adapter->RunState());
+  // By now the scan's thread has left (the clean waited for it); its late end changed nothing.
+  finishClean = true;
+  ASSERT_TRUE(WaitForState(kStateCleanEnded));
+  adapter->WaitForWorkers();
+  EXPECT_TRUE(scanLeftBeforeClean);
+  EXPECT_EQ(kStateCleaning, stateInClean.load());
+  EXPECT_EQ(1u, clean.summaries_.size());
 }
 
 TEST_F(AdapterTest, ACleanJobLogsRunsOnTheWorkerAndEndsInState6) {

@@ -28,9 +28,11 @@ class ScanRecorder : public IBrambixScanCallback {
   }
   void OnFinished(const ScanSummary* summary) override {
     summaries_.push_back(*summary);
+    if (onFinished) onFinished();
   }
   std::function<void(const ScanProgress&)> onProgress;
   std::function<void(const PluginItem&)> onItem;
+  std::function<void()> onFinished;
 
   std::vector<ProgressCopy> progress_;
   std::vector<PluginItem> items_;
