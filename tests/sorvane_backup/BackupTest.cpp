@@ -65,6 +65,8 @@ class BackupTest : public testing::Test {
     GetTempPathW(MAX_PATH, temp);
     std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
     std::wstring name(test.begin(), test.end());
+    // The tick keeps a run apart from what an earlier run with the same process id left behind.
+    name += L"-" + std::to_wstring(GetTickCount());
     base_ = kTestRoot + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
     folder_ = std::wstring(temp) + L"sorvane-backup-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
     for (auto& c : folder_) if (c == L'/') c = L'_';
