@@ -95,7 +95,8 @@ class Lexora final : public ILexora {
     base_ = folder;
     return 1;
   }
-  // The language id and kind are accepted as given: this module knows one language and one kind.
+  // The language id and kind are accepted as given: the answer is for the chosen language, and this
+  // module knows one kind.
   int CONTRACT_CALL GetResourceModule(const wchar_t* modulePath, int, int, wchar_t* buffer, int capacity) override {
     if (buffer && capacity > 0) buffer[0] = 0;
     if (!modulePath || !*modulePath) return 0;
