@@ -9,11 +9,14 @@ set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -c 65001")
 #   suite/                 host program, UI kit, common services, localisation, both engines
 #   suite/Brambix/         the page module (its folder's parent is the suite folder)
 #   suite/lang/chs/        the localised resource module; suite/lang/config/ its configuration
+#   suite/lang/enu/        the English one in res/, with its own configuration in config/
 #   unlatcher/             Unlatcher.exe with its MINI folder
 set(SUITE_DIR       ${CMAKE_BINARY_DIR}/suite)
 set(MODULE_DIR      ${SUITE_DIR}/Brambix)
 set(LANG_DIR        ${SUITE_DIR}/lang/chs)
 set(CONFIG_DIR      ${SUITE_DIR}/lang/config)
+set(LANG_ENU_DIR    ${SUITE_DIR}/lang/enu/res)
+set(CONFIG_ENU_DIR  ${SUITE_DIR}/lang/enu/config)
 set(UNLATCHER_DIR   ${CMAKE_BINARY_DIR}/unlatcher)
 set(TEST_BIN_DIR    ${CMAKE_BINARY_DIR}/tests/bin)
 

@@ -23,5 +23,8 @@ trap 'rm -f "$reg"' EXIT
   sed 's/\$DIR\$/C:\\\\Program Files\\\\Sample Plug-ins/g' "$samples/samples.reg.txt" | sed 's/$/\r/' |
     iconv -f UTF-8 -t UTF-16LE; } > "$reg"
 timeout 120 wine regedit /S "$(echo "Z:$reg" | tr / '\\')" >/dev/null 2>&1
+# regedit leaves its wineserver running for a few seconds; a Wine session started meanwhile (run.sh
+# starts one right after this) would attach to that server and lose its programs when it exits.
+timeout 60 wineserver -w || true
 touch "$marker"
 echo "sample plug-ins installed in $WINEPREFIX"

@@ -3,9 +3,11 @@
 # shipped UTF-16 configuration from its UTF-8 master. The outputs are committed; the build only copies
 # them, so ImageMagick is needed only when the artwork changes.
 #
-#   resources/art/         bitmaps and the start-button strip compiled into the module's resources
+#   resources/art/         bitmaps and the start-button strips (one per language) compiled into the
+#                          resource modules
 #   suite/data/pictures/   pictures the configuration file names (stars, prompt icons, balloon)
-#   suite/data/Brambix.xml the configuration, UTF-16LE with BOM (from resources/config/Brambix.utf8.xml)
+#   suite/data/Brambix.xml the configuration, UTF-16LE with BOM (from resources/config/Brambix.utf8.xml),
+#                          and suite/data/enu/Brambix.xml, the English one (from Brambix.enu.utf8.xml)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 art=$root/resources/art
@@ -127,9 +129,9 @@ convert -size $((16*S))x$((16*S)) xc:none \
 
 # --- Start button strip (PNG 2030): 585x60, states normal, hover, pressed of 195x60 each. The
 # button's caption is empty in the template, so the picture carries its text; the left 40 pixels hold
-# a magnifier (the button keeps that gap for a picture).
+# a magnifier (the button keeps that gap for a picture). Each language has its strip, with its caption.
 button_state() {
-  local top=$1 bottom=$2 edge=$3 shift=$4 out=$5
+  local top=$1 bottom=$2 edge=$3 shift=$4 label=$5 size=$6 out=$7
   local w=$((195*S)) h=$((60*S)) r=$((10*S))
   convert -size ${w}x${h} "gradient:$top-$bottom" \
     \( -size ${w}x${h} xc:none -fill white -draw "roundrectangle $((2*S)),$((2*S)) $((w-2*S-1)),$((h-2*S-1)) $r,$r" \) \
@@ -140,17 +142,21 @@ button_state() {
     -draw "circle $((30*S + shift*S)),$((27*S + shift*S)) $((30*S + shift*S)),$((19*S + shift*S))" \
     -strokewidth $((4*S)) \
     -draw "line $((36*S + shift*S)),$((33*S + shift*S)) $((43*S + shift*S)),$((40*S + shift*S))" \
-    -stroke none -fill white -font "$font" -pointsize $((24*S)) -gravity center \
-    -annotate +$((18*S + shift*S))+$((shift*S)) '开始扫描' \
+    -stroke none -fill white -font "$font" -pointsize $((size*S)) -gravity center \
+    -annotate +$((18*S + shift*S))+$((shift*S)) "$label" \
     -resize 195x60 "PNG32:$out"
 }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-button_state '#5FC463' '#2F9A3C' '#2A8A36' 0 "$tmp/0.png"
-button_state '#7AD87E' '#3DB04A' '#33A040' 0 "$tmp/1.png"
-button_state '#2F9A3C' '#3FAE4A' '#247A2E' 1 "$tmp/2.png"
-convert "$tmp/0.png" "$tmp/1.png" "$tmp/2.png" +append "${png_opts[@]}" \
-  "PNG32:$art/start_button.png"
+button_strip() {
+  local label=$1 size=$2 out=$3
+  button_state '#5FC463' '#2F9A3C' '#2A8A36' 0 "$label" "$size" "$tmp/0.png"
+  button_state '#7AD87E' '#3DB04A' '#33A040' 0 "$label" "$size" "$tmp/1.png"
+  button_state '#2F9A3C' '#3FAE4A' '#247A2E' 1 "$label" "$size" "$tmp/2.png"
+  convert "$tmp/0.png" "$tmp/1.png" "$tmp/2.png" +append "${png_opts[@]}" "PNG32:$out"
+}
+button_strip '开始扫描' 24 "$art/start_button.png"
+button_strip 'Start scan' 22 "$art/start_button.enu.png"
 
 # --- The configuration file.
 "$root/scripts/artwork/config-to-utf16.sh"

@@ -1,6 +1,14 @@
-// Stand-in localisation module: one language, read from "Lexora.ini" beside the module when that file
-// exists ([Language] Name=, Id=, CodePage=), Simplified Chinese otherwise. A module's localised
-// resource module lives in <base folder>\lang\<language name>\ under the module's own file name.
+// Stand-in localisation module: one language at a time, chosen by "Lexora.ini" beside the module
+// ([Language] Name=chs or Name=enu; Id= and CodePage= may be given, otherwise they follow from the
+// name: chs 2052/936, enu 1033/1252). Without the file, or without a name in it, the user's interface
+// language decides: Chinese gives chs, English enu, anything else chs. The suite's host writes that
+// file from its language menu.
+//
+// A module's localised resource module lives in <base folder>\lang\<language name>\ under the
+// module's own file name, or one folder deeper, in res\, for a language that brings its own
+// configuration: the page reads its configuration two folders above its resource module, so a module
+// in lang\enu\res\ reads lang\enu\config\, while one in lang\chs\ shares lang\config\ with the
+// rest of the suite.
 #include <windows.h>
 
 #include <new>
@@ -30,13 +38,41 @@ struct Language {
   int codePage = 936;
 };
 
-Language ReadLanguage() {
+struct KnownLanguage {
+  const wchar_t* name;
+  int id;
+  int codePage;
+};
+
+constexpr KnownLanguage kKnownLanguages[] = {
+    {L"chs", 2052, 936},
+    {L"enu", 1033, 1252},
+};
+
+// A name this module does not know keeps the Chinese numbers unless the settings give others.
+Language Named(const std::wstring& name) {
   Language lang;
-  std::wstring ini = ModuleFolder() + L"\\Lexora.ini";
-  if (!FileExists(ini)) return lang;
-  wchar_t name[64] = {};
-  GetPrivateProfileStringW(L"Language", L"Name", lang.name.c_str(), name, 64, ini.c_str());
   lang.name = name;
+  for (const KnownLanguage& known : kKnownLanguages) {
+    if (_wcsicmp(known.name, name.c_str()) == 0) {
+      lang.id = known.id;
+      lang.codePage = known.codePage;
+    }
+  }
+  return lang;
+}
+
+Language FromUserInterface() {
+  return Named(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH ? L"enu" : L"chs");
+}
+
+Language ReadLanguage() {
+  std::wstring ini = ModuleFolder() + L"\\Lexora.ini";
+  if (!FileExists(ini)) return FromUserInterface();
+  wchar_t name[64] = {};
+  GetPrivateProfileStringW(L"Language", L"Name", L"", name, 64, ini.c_str());
+  if (!name[0]) return FromUserInterface();
+  Language lang = Named(name);
   lang.id = static_cast<int>(GetPrivateProfileIntW(L"Language", L"Id", lang.id, ini.c_str()));
   lang.codePage = static_cast<int>(GetPrivateProfileIntW(L"Language", L"CodePage", lang.codePage, ini.c_str()));
   return lang;
@@ -59,19 +95,23 @@ class Lexora final : public ILexora {
     base_ = folder;
     return 1;
   }
-  // The language id and kind are accepted as given: this module knows one language and one kind.
+  // The language id and kind are accepted as given: the answer is for the chosen language, and this
+  // module knows one kind.
   int CONTRACT_CALL GetResourceModule(const wchar_t* modulePath, int, int, wchar_t* buffer, int capacity) override {
     if (buffer && capacity > 0) buffer[0] = 0;
     if (!modulePath || !*modulePath) return 0;
     std::wstring base = base_.empty() ? ModuleFolder() : base_;
     if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
-    std::wstring joined = base + L"lang\\" + Current().name + L"\\" + FileNameOf(modulePath);
-    // The base folder may arrive unresolved ("...\Brambix\..\"); answer with a clean path.
-    wchar_t full[2048] = {};
-    DWORD n = GetFullPathNameW(joined.c_str(), 2048, full, nullptr);
-    if (n == 0 || n >= 2048) return 0;
-    if (!FileExists(full)) return 0;
-    return CopyOut(full, buffer, capacity);
+    const std::wstring folder = base + L"lang\\" + Current().name + L"\\";
+    const std::wstring file = FileNameOf(modulePath);
+    for (const std::wstring& joined : {folder + L"res\\" + file, folder + file}) {
+      // The base folder may arrive unresolved ("...\Brambix\..\"); answer with a clean path.
+      wchar_t full[2048] = {};
+      DWORD n = GetFullPathNameW(joined.c_str(), 2048, full, nullptr);
+      if (n == 0 || n >= 2048) return 0;
+      if (FileExists(full)) return CopyOut(full, buffer, capacity);
+    }
+    return 0;
   }
   int CONTRACT_CALL Reserved10() override { return 0; }
   int CONTRACT_CALL GetCodePage() override { return Current().codePage; }

@@ -99,16 +99,27 @@ SIZE MarkedText::Layout(HDC dc, int maxWidth) {
           }
           fit = 1;  // a single character wider than the whole width still has to go somewhere
         }
+        // Break after the last word that fits, so that no word is split across lines; a text without
+        // spaces (Chinese) breaks at any character.
+        const size_t space = rest.substr(0, static_cast<size_t>(fit) + 1).find_last_of(L' ');
+        if (space != std::wstring_view::npos && space > 0) fit = static_cast<int>(space);
         GetTextExtentPoint32W(dc, rest.data(), fit, &size);
         line.push_back({{std::wstring(rest.substr(0, fit)), font, x, 0}, metrics});
         x += size.cx;
         endLine();
         rest.remove_prefix(fit);
+        while (!rest.empty() && rest.front() == L' ') rest.remove_prefix(1);  // the break itself
       }
     }
     endLine();
   }
   return {width, top};
+}
+
+std::vector<std::wstring> MarkedText::LaidOutTexts() const {
+  std::vector<std::wstring> texts;
+  for (const Piece& p : pieces_) texts.push_back(p.text);
+  return texts;
 }
 
 void MarkedText::Draw(HDC dc, const RECT& rect) {

@@ -26,6 +26,8 @@ class MarkedText {
   // Draws the last layout from the rectangle's top-left, clipped to it, with a transparent background
   // and the device context's text colour.
   void Draw(HDC dc, const RECT& rect);
+  // The texts of the last layout, one per line and run, in order.
+  std::vector<std::wstring> LaidOutTexts() const;
 
  private:
   struct Piece {

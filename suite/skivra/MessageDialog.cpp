@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "contracts/Lexora.h"
+
 #include "suite/skivra/KitFont.h"
 #include "suite/skivra/KitPaths.h"
 #include "suite/skivra/MarkedText.h"
@@ -11,8 +13,12 @@
 namespace skivra {
 namespace {
 
-constexpr wchar_t kOkText[] = L"确定";
-constexpr wchar_t kCancelText[] = L"取消";
+struct StandardTexts {
+  const wchar_t* ok;
+  const wchar_t* cancel;
+};
+constexpr StandardTexts kChineseTexts = {L"确定", L"取消"};
+constexpr StandardTexts kEnglishTexts = {L"OK", L"Cancel"};
 constexpr int kMaxButtons = 8;
 // A record holds at most 31 characters and their terminator; an unterminated one is read no further.
 constexpr size_t kButtonTextMax = sizeof(KitButton::text) / sizeof(wchar_t) - 1;
@@ -228,9 +234,23 @@ class MessageDialog {
 
 }  // namespace
 
+// The kit's own button texts are in the suite's language, which its localisation module knows. The
+// kit asks that module only when something (the page) has already loaded it: loading a sibling module
+// is its loader's business, with the integrity check that goes with it.
+const StandardTexts& TextsOfTheSuitesLanguage() {
+  HMODULE lexora = GetModuleHandleW(L"Lexora.dll");
+  auto create = lexora ? reinterpret_cast<CreateLexoraFn>(GetProcAddress(lexora, "CreateLexora")) : nullptr;
+  ILexora* object = nullptr;
+  if (!create || !create(&object) || !object) return kChineseTexts;
+  wchar_t name[64] = {};
+  if (!object->GetLanguageName(name, 64)) return kChineseTexts;
+  return _wcsicmp(name, L"enu") == 0 ? kEnglishTexts : kChineseTexts;
+}
+
 std::vector<MessageButton> StandardButtons(int style) {
-  std::vector<MessageButton> buttons{{IDOK, kOkText}};
-  if ((style & MB_TYPEMASK) == MB_OKCANCEL) buttons.push_back({IDCANCEL, kCancelText});
+  const StandardTexts& texts = TextsOfTheSuitesLanguage();
+  std::vector<MessageButton> buttons{{IDOK, texts.ok}};
+  if ((style & MB_TYPEMASK) == MB_OKCANCEL) buttons.push_back({IDCANCEL, texts.cancel});
   return buttons;
 }
 

@@ -45,9 +45,11 @@ inline std::vector<uint8_t> ReadFileBytes(const std::wstring& path) {
 
 // The localised resource module, mapped as data the way the page maps it: no code of it runs.
 inline std::wstring LangModulePath() { return SuitePath(L"lang\\chs\\Brambix.dll"); }
-inline fw::Module LoadLangModule() {
-  return fw::Module(LoadLibraryExW(LangModulePath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
+inline std::wstring EnglishModulePath() { return SuitePath(L"lang\\enu\\res\\Brambix.dll"); }
+inline fw::Module LoadDataModule(const std::wstring& path) {
+  return fw::Module(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
 }
+inline fw::Module LoadLangModule() { return LoadDataModule(LangModulePath()); }
 
 // The templates use the window class "HyperLink", which the suite's UI kit registers as a global
 // class when it is loaded. Prefer the real kit; when it is not built (or registers nothing), a plain

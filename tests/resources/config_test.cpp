@@ -1,11 +1,13 @@
-// The shipped configuration Brambix.xml as the page's configuration store reads it through MSXML:
-// well formed UTF-16, every key the page asks for present and used, texts formatted by the status
-// display carrying exactly the conversions it passes, and every picture it names decodable.
+// The shipped configurations Brambix.xml (Chinese and English) as the page's configuration store reads
+// them through MSXML: well formed UTF-16, every key the page asks for present and used, texts
+// formatted by the status display carrying exactly the conversions it passes, every picture they name
+// decodable, and the two languages holding the same keys.
 #include <windows.h>
 #include <msxml2.h>
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,20 @@ const CLSID kDomDocument30 = {0xf5078f32, 0xc551, 0x11d3, {0x89, 0xb9, 0x00, 0x0
 const IID kIidDomDocument = {0x2933bf81, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 const IID kIidDomElement = {0x2933bf86, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 
+// The UI kit resolves the pictures of every language's configuration in this folder.
 std::wstring ConfigFolder() { return restest::SuitePath(L"lang\\config"); }
-std::wstring InstalledConfig() { return ConfigFolder() + L"\\Brambix.xml"; }
+
+struct Language {
+  const char* name;
+  const wchar_t* installed;  // in the built suite
+  const wchar_t* shipped;    // the UTF-16 copy in the sources
+  const wchar_t* master;     // its UTF-8 master
+};
+const Language kChinese = {"chs", L"lang\\config\\Brambix.xml", L"suite\\data\\Brambix.xml",
+                           L"resources\\config\\Brambix.utf8.xml"};
+const Language kEnglish = {"enu", L"lang\\enu\\config\\Brambix.xml", L"suite\\data\\enu\\Brambix.xml",
+                           L"resources\\config\\Brambix.enu.utf8.xml"};
+void PrintTo(const Language& language, std::ostream* out) { *out << language.name; }
 
 // One element of a table with its attributes ("Used" included).
 using Attributes = std::map<std::wstring, std::wstring>;
@@ -161,29 +175,29 @@ std::wstring Attribute(const Attributes* row, const wchar_t* name) {
 }
 bool HasAttribute(const Attributes* row, const wchar_t* name) { return row && row->count(name) != 0; }
 
-class Config : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    com_ = new fw::ComApartment();
-    reader_ = new ConfigReader(InstalledConfig());
+// Each file is read once for all the tests of its language.
+class ConfigFiles {
+ public:
+  static const ConfigTables& Of(const Language& language) {
+    static fw::ComApartment com;
+    static std::map<std::string, std::unique_ptr<ConfigReader>> readers;
+    auto& reader = readers[language.name];
+    if (!reader) reader = std::make_unique<ConfigReader>(restest::SuitePath(language.installed));
+    return reader->tables();
   }
-  static void TearDownTestSuite() {
-    delete reader_;
-    delete com_;
-  }
-  void SetUp() override {
-    ASSERT_TRUE(tables().loaded) << Utf8(InstalledConfig()) << ": " << tables().error;
-  }
-  static const ConfigTables& tables() { return reader_->tables(); }
-
-  static fw::ComApartment* com_;
-  static ConfigReader* reader_;
 };
-fw::ComApartment* Config::com_ = nullptr;
-ConfigReader* Config::reader_ = nullptr;
 
-TEST_F(Config, IsUtf16WithByteOrderMarkAndNoDocumentType) {
-  std::vector<uint8_t> bytes = restest::ReadFileBytes(InstalledConfig());
+class Config : public ::testing::TestWithParam<Language> {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tables().loaded) << Utf8(installed()) << ": " << tables().error;
+  }
+  const ConfigTables& tables() const { return ConfigFiles::Of(GetParam()); }
+  std::wstring installed() const { return restest::SuitePath(GetParam().installed); }
+};
+
+TEST_P(Config, IsUtf16WithByteOrderMarkAndNoDocumentType) {
+  std::vector<uint8_t> bytes = restest::ReadFileBytes(installed());
   ASSERT_GE(bytes.size(), 4u);
   EXPECT_EQ(bytes[0], 0xFF);
   EXPECT_EQ(bytes[1], 0xFE);
@@ -193,12 +207,12 @@ TEST_F(Config, IsUtf16WithByteOrderMarkAndNoDocumentType) {
   EXPECT_FALSE(tables().hasDoctype);
 }
 
-TEST_F(Config, InstalledCopyIsTheShippedFileAndAgreesWithItsMaster) {
-  std::vector<uint8_t> shipped = restest::ReadFileBytes(restest::SourcePath(L"suite\\data\\Brambix.xml"));
+TEST_P(Config, InstalledCopyIsTheShippedFileAndAgreesWithItsMaster) {
+  std::vector<uint8_t> shipped = restest::ReadFileBytes(restest::SourcePath(GetParam().shipped));
   ASSERT_FALSE(shipped.empty());
-  EXPECT_TRUE(shipped == restest::ReadFileBytes(InstalledConfig())) << "the build did not copy the current file";
+  EXPECT_TRUE(shipped == restest::ReadFileBytes(installed())) << "the build did not copy the current file";
 
-  std::vector<uint8_t> master = restest::ReadFileBytes(restest::SourcePath(L"resources\\config\\Brambix.utf8.xml"));
+  std::vector<uint8_t> master = restest::ReadFileBytes(restest::SourcePath(GetParam().master));
   ASSERT_FALSE(master.empty());
   std::string utf8(master.begin(), master.end());
   int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -210,10 +224,10 @@ TEST_F(Config, InstalledCopyIsTheShippedFileAndAgreesWithItsMaster) {
   ASSERT_NE(at, std::wstring::npos);
   expected.replace(at, from.size(), to);
   std::wstring actual(reinterpret_cast<const wchar_t*>(shipped.data() + 2), (shipped.size() - 2) / 2);
-  EXPECT_TRUE(actual == expected) << "suite/data/Brambix.xml is out of date: run scripts/artwork/config-to-utf16.sh";
+  EXPECT_TRUE(actual == expected) << Utf8(GetParam().shipped) << " is out of date: run scripts/artwork/config-to-utf16.sh";
 }
 
-TEST_F(Config, EveryElementIsUsedOnceAndComplete) {
+TEST_P(Config, EveryElementIsUsedOnceAndComplete) {
   struct Check {
     const char* table;
     const std::vector<Attributes>* rows;
@@ -315,7 +329,7 @@ const Key kKeys[] = {
     {L"PluginVote", Kind::WinSize},
 };
 
-TEST_F(Config, EveryKeyThePageAsksForIsThere) {
+TEST_P(Config, EveryKeyThePageAsksForIsThere) {
   Table pictures(tables().pictures), texts(tables().texts), prompts(tables().prompts), windows(tables().windows);
   auto textOf = [&](const std::wstring& name) { return Attribute(texts.Find(name), L"Value"); };
   for (const auto& key : kKeys) {
@@ -367,7 +381,7 @@ std::string Conversions(const std::wstring& text) {
   return out;
 }
 
-TEST_F(Config, FormattedTextsTakeExactlyWhatTheirCallersPass) {
+TEST_P(Config, FormattedTextsTakeExactlyWhatTheirCallersPass) {
   Table texts(tables().texts), prompts(tables().prompts);
   // Text keys (prompts through their text) and the conversions their callers fill in; "" means
   // the text is shown as it is, so it must hold no per-cent sign at all.
@@ -408,7 +422,7 @@ TEST_F(Config, FormattedTextsTakeExactlyWhatTheirCallersPass) {
   for (const auto& [name, conversions] : byText) EXPECT_NE(texts.Find(name), nullptr) << Utf8(name);
 }
 
-TEST_F(Config, WebAddressesPointAtInventedHosts) {
+TEST_P(Config, WebAddressesPointAtInventedHosts) {
   Table texts(tables().texts);
   for (const wchar_t* key : {L"PluginVoteUrl", L"SeePluginNetFriendReviewUrl"}) {
     std::wstring url = Attribute(texts.Find(key), L"Value");
@@ -421,7 +435,7 @@ TEST_F(Config, WebAddressesPointAtInventedHosts) {
   }
 }
 
-TEST_F(Config, EveryPictureDecodesAtItsSize) {
+TEST_P(Config, EveryPictureDecodesAtItsSize) {
   restest::GdiPlus gdiplus;
   ASSERT_TRUE(gdiplus.ok());
   Table pictures(tables().pictures);
@@ -444,7 +458,7 @@ TEST_F(Config, EveryPictureDecodesAtItsSize) {
   }
 }
 
-TEST_F(Config, StarStripsShareTheGrayStarsShape) {
+TEST_P(Config, StarStripsShareTheGrayStarsShape) {
   // The list draws the gray strip whole and the coloured one clipped over it: they must cover the
   // same pixels, or a partly coloured rating shows gray edges poking out.
   restest::GdiPlus gdiplus;
@@ -460,6 +474,42 @@ TEST_F(Config, StarStripsShareTheGrayStarsShape) {
   for (size_t i = 0; i < gray.argb.size(); ++i) {
     EXPECT_EQ(restest::Picture::Alpha(gray.argb[i]), restest::Picture::Alpha(yellow.argb[i])) << i;
     EXPECT_EQ(restest::Picture::Alpha(gray.argb[i]), restest::Picture::Alpha(red.argb[i])) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Config, ::testing::Values(kChinese, kEnglish),
+                         [](const ::testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+
+// The page asks both files for the same names and fills their texts with the same arguments: the
+// English file must hold every key of the Chinese one (and no other), with the same conversions in
+// the same order, and the same pictures, prompts and windows behind the names.
+TEST(ConfigLanguages, EnglishHoldsTheChineseKeysAndConversions) {
+  const ConfigTables& chs = ConfigFiles::Of(kChinese);
+  const ConfigTables& enu = ConfigFiles::Of(kEnglish);
+  ASSERT_TRUE(chs.loaded) << chs.error;
+  ASSERT_TRUE(enu.loaded) << enu.error;
+  struct Pair {
+    const char* table;
+    const std::vector<Attributes>& chs;
+    const std::vector<Attributes>& enu;
+  };
+  for (const Pair& pair : {Pair{"pictures", chs.pictures, enu.pictures}, Pair{"texts", chs.texts, enu.texts},
+                           Pair{"prompts", chs.prompts, enu.prompts}, Pair{"windows", chs.windows, enu.windows}}) {
+    SCOPED_TRACE(pair.table);
+    Table a(pair.chs), b(pair.enu);
+    for (const auto& [name, row] : a.byName) {
+      SCOPED_TRACE(Utf8(name));
+      const Attributes* other = b.Find(name);
+      ASSERT_NE(other, nullptr) << "missing in English";
+      for (const auto& [attribute, value] : row) {
+        if (attribute == L"Value")
+          EXPECT_EQ(Conversions(Attribute(other, L"Value")), Conversions(value)) << Utf8(Attribute(other, L"Value"));
+        else
+          EXPECT_EQ(Attribute(other, attribute.c_str()), value) << Utf8(attribute);
+      }
+      EXPECT_EQ(other->size(), row.size()) << "other attributes";
+    }
+    for (const auto& entry : b.byName) EXPECT_NE(a.Find(entry.first), nullptr) << "only in English: " << Utf8(entry.first);
   }
 }
 

@@ -285,23 +285,43 @@ TEST_F(FirstUseTest, FailedFirstRunIsNotRepeated) {
   EXPECT_EQ(r[1][L"lexoraCreates"], L"1");
 }
 
-// The same start with the suite's own stand-ins, as the build lays them out.
+// The same start with the suite's own stand-ins, as the build lays them out, in each language. The
+// Chinese configuration is always there: English must not fall back to it.
 TEST_F(LoadingTest, SuiteStandInsTogether) {
+  struct Language {
+    const char* settings;  // Lexora.ini, nullptr for none
+    const wchar_t* module;
+    const wchar_t* config;
+    const wchar_t* name;
+    const wchar_t* codePage;
+    const wchar_t* softName;
+  };
+  const Language languages[] = {
+      {"[Language]\r\nName=chs\r\n", L"lang\\chs\\Brambix.dll", L"lang\\config\\Brambix.xml", L"chs", L"936", L"插件名称"},
+      {"[Language]\r\nName=enu\r\n", L"lang\\enu\\res\\Brambix.dll", L"lang\\enu\\config\\Brambix.xml", L"enu", L"1252",
+       L"Plug-in"},
+  };
   const std::wstring suite = TEST_SUITE_DIR;
-  for (const wchar_t* part : {L"\\Lexora.dll", L"\\Skivra.dll", L"\\lang\\chs\\Brambix.dll", L"\\lang\\config\\Brambix.xml"})
-    if (!testfiles::Exists(suite + part)) GTEST_SKIP() << "the suite is not built";
-  Place(L"services_probe.dll", Module());
-  PlaceFile(suite + L"\\Skivra.dll", Host() + L"\\Skivra.dll");
-  PlaceFile(suite + L"\\Lexora.dll", Suite() + L"\\Lexora.dll");
-  PlaceFile(suite + L"\\lang\\chs\\Brambix.dll", Suite() + L"\\lang\\chs\\Brambix.dll");
-  PlaceFile(suite + L"\\lang\\config\\Brambix.xml", Suite() + L"\\lang\\config\\Brambix.xml");
-  Trust({Suite() + L"\\Lexora.dll", Suite() + L"\\lang\\chs\\Brambix.dll"});
-  Report r = Run(Module(), {L"firstuse"})[0];
-  EXPECT_EQ(r[L"language"], L"chs");
-  EXPECT_EQ(r[L"codepage"], L"936");
-  EXPECT_EQ(r[L"resources"], L"1");
-  EXPECT_EQ(r[L"configLoaded"], L"1");
-  EXPECT_FALSE(r[L"softName"].empty());
+  for (const Language& language : languages) {
+    SCOPED_TRACE(testfiles::ToUtf8(language.name));
+    for (const std::wstring part : {std::wstring(L"Lexora.dll"), std::wstring(L"Skivra.dll"),
+                                    std::wstring(language.module), std::wstring(language.config)})
+      if (!testfiles::Exists(suite + L"\\" + part)) GTEST_SKIP() << "the suite is not built";
+    Place(L"services_probe.dll", Module());
+    PlaceFile(suite + L"\\Skivra.dll", Host() + L"\\Skivra.dll");
+    PlaceFile(suite + L"\\Lexora.dll", Suite() + L"\\Lexora.dll");
+    ASSERT_TRUE(testfiles::WriteBytes(Suite() + L"\\Lexora.ini", language.settings));
+    PlaceFile(suite + L"\\lang\\config\\Brambix.xml", Suite() + L"\\lang\\config\\Brambix.xml");
+    PlaceFile(suite + L"\\" + language.module, Suite() + L"\\" + language.module);
+    PlaceFile(suite + L"\\" + language.config, Suite() + L"\\" + language.config);
+    Trust({Suite() + L"\\Lexora.dll", Suite() + L"\\" + language.module});
+    Report r = Run(Module(), {L"firstuse"})[0];
+    EXPECT_EQ(r[L"language"], language.name);
+    EXPECT_EQ(r[L"codepage"], language.codePage);
+    EXPECT_EQ(r[L"resources"], L"1");
+    EXPECT_EQ(r[L"configLoaded"], L"1");
+    EXPECT_EQ(r[L"softName"], language.softName);
+  }
 }
 
 }  // namespace

@@ -93,6 +93,37 @@ TEST(MarkedText, LongLinesWrapAtTheWidth) {
   EXPECT_GT(wrapped.cy, unwrapped.cy);
 }
 
+// English wraps between words; Chinese, which has no spaces, between any two characters.
+TEST(MarkedText, WrapsBetweenWordsWhereThereAreSpaces) {
+  kittest::Dib dib(10, 10);
+  const std::wstring words =
+      L"Cleaning needs Windows Explorer to be restarted. Please save your work first so that nothing is lost.";
+  MarkedText text = MarkedText::FromPlain(words);
+  SIZE one = text.Layout(dib.dc(), 0);
+  SIZE wrapped = text.Layout(dib.dc(), one.cx / 3);
+  EXPECT_LE(wrapped.cx, one.cx / 3);
+  std::vector<std::wstring> lines = text.LaidOutTexts();
+  ASSERT_GE(lines.size(), 3u);
+  std::wstring joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE("line " + std::to_string(i));
+    const std::wstring& line = lines[i];
+    ASSERT_FALSE(line.empty());
+    EXPECT_NE(line.front(), L' ');
+    EXPECT_NE(line.back(), L' ');
+    joined += (joined.empty() ? L"" : L" ") + line;
+  }
+  EXPECT_EQ(joined, words) << "a word was split or a space lost";
+
+  MarkedText chinese = MarkedText::FromPlain(L"清理时需要重启资源管理器，请先保存相关数据");
+  SIZE whole = chinese.Layout(dib.dc(), 0);
+  chinese.Layout(dib.dc(), whole.cx / 2);
+  std::wstring rejoined;
+  for (const std::wstring& line : chinese.LaidOutTexts()) rejoined += line;
+  EXPECT_EQ(rejoined, L"清理时需要重启资源管理器，请先保存相关数据");
+  EXPECT_GE(chinese.LaidOutTexts().size(), 2u);
+}
+
 TEST(MarkedText, PlainTextKeepsItsBrackets) {
   MarkedText text = MarkedText::FromPlain(L"[.]bold=true[/.]x\r\ny");
   ASSERT_EQ(text.lines().size(), 2u);

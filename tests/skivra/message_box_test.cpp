@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "framework/Handles.h"
 #include "services/SuiteServices.h"
 #include "suite/skivra/Marks.h"
 #include "tests/skivra/KitFixture.h"
@@ -127,6 +128,45 @@ TEST_F(MessageBoxTest, StandardBoxes) {
     EXPECT_EQ(seen.buttons, expected);
   }
   EXPECT_TRUE(IsWindowEnabled(owner_.get()));
+}
+
+// The kit's own buttons speak the suite's language, as the localisation module (loaded by the page,
+// here by the test) reports it; without that module they are Chinese.
+TEST_F(MessageBoxTest, StandardButtonsFollowTheSuitesLanguage) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring folder = std::wstring(temp) + L"kit-language-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring lexora = folder + L"\\Lexora.dll", ini = folder + L"\\Lexora.ini";
+  ASSERT_TRUE(CopyFileW((std::wstring(TEST_SUITE_DIR) + L"\\Lexora.dll").c_str(), lexora.c_str(), FALSE));
+  auto writeLanguage = [&](const char* name) {
+    std::string text = std::string("[Language]\r\nName=") + name + "\r\n";
+    fw::FileHandle file(CreateFileW(ini.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
+  };
+  auto buttonsOf = [&] {
+    Seen seen;
+    Answer(L"Plug-in cleaning", Action::Click, 1, {1, 2}, &seen, [&] {
+      return LoadKit().kit->ShowMessageBox(owner_.get(), L"Leave now?", L"Plug-in cleaning", MB_OKCANCEL);
+    });
+    return seen.buttons;
+  };
+  using Buttons = std::vector<std::pair<int, std::wstring>>;
+  EXPECT_EQ(buttonsOf(), (Buttons{{1, L"确定"}, {2, L"取消"}})) << "no localisation module loaded";
+
+  writeLanguage("enu");
+  HMODULE module = LoadLibraryW(lexora.c_str());
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(buttonsOf(), (Buttons{{1, L"OK"}, {2, L"Cancel"}}));
+  writeLanguage("chs");
+  EXPECT_EQ(buttonsOf(), (Buttons{{1, L"确定"}, {2, L"取消"}}));
+  FreeLibrary(module);
+
+  DeleteFileW(ini.c_str());
+  DeleteFileW(lexora.c_str());
+  RemoveDirectoryW(folder.c_str());
 }
 
 struct ButtonsCase {

@@ -143,6 +143,54 @@ TEST_F(LexoraTest, SettingsFileBesideTheModuleChangesTheLanguage) {
   EXPECT_EQ(ResourcePath(lexora, L"Brambix.dll"), dir / L"lang\\cht\\Brambix.dll");
 }
 
+// The language name alone gives the id and code page; without a name the user's interface language
+// decides (the test's Wine runs a Chinese locale, but the rule is checked for whatever it reports).
+TEST_F(LexoraTest, LanguageFollowsTheNameOrTheUserInterface) {
+  const bool englishUser = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_ENGLISH;
+  struct Case {
+    const char* settings;  // nullptr: no Lexora.ini
+    std::wstring name;
+    unsigned id, codePage;
+  };
+  const Case chs{nullptr, L"chs", 2052, 936}, enu{nullptr, L"enu", 1033, 1252};
+  const Case& user = englishUser ? enu : chs;
+  const Case cases[] = {
+      {"[Language]\r\nName=enu\r\n", L"enu", 1033, 1252},
+      {"[Language]\r\nName=chs\r\n", L"chs", 2052, 936},
+      {"[Language]\r\nName=enu\r\nId=2057\r\n", L"enu", 2057, 1252},
+      {"[Language]\r\nName=enu\r\nCodePage=65001\r\n", L"enu", 1033, 65001},
+      {"[Language]\r\nId=1033\r\nCodePage=1252\r\n", user.name, user.id, user.codePage},
+      {"[Other]\r\nName=enu\r\n", user.name, user.id, user.codePage},
+      {nullptr, user.name, user.id, user.codePage},
+  };
+  void* lexora = Load();
+  ASSERT_TRUE(lexora);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings ? c.settings : "no Lexora.ini");
+    DeleteFileW((dir / L"Lexora.ini").c_str());
+    if (c.settings) ASSERT_TRUE(WriteUtf8(dir / L"Lexora.ini", c.settings));
+    wchar_t name[260] = {};
+    EXPECT_NE(Slot(lexora, 7, name, 260), 0u);
+    EXPECT_EQ(Text(name), c.name);
+    EXPECT_EQ(Slot(lexora, 4), c.id);
+    EXPECT_EQ(Slot(lexora, 11), c.codePage);
+  }
+}
+
+// A language with its own configuration keeps its module in res\, so that the page finds that
+// configuration two folders up; the module beside it is the answer only without one in res\.
+TEST_F(LexoraTest, ResourceModuleInResFolderComesFirst) {
+  ASSERT_TRUE(WriteUtf8(dir / L"Lexora.ini", "[Language]\r\nName=enu\r\n"));
+  void* lexora = Load();
+  ASSERT_TRUE(lexora);
+  Slot(lexora, 8, dir.path().c_str());
+  MakeFolders(dir / L"lang\\enu\\res");
+  ASSERT_TRUE(WriteUtf8(dir / L"lang\\enu\\Brambix.dll", "MZ"));
+  EXPECT_EQ(ResourcePath(lexora, L"Brambix.dll"), dir / L"lang\\enu\\Brambix.dll");
+  ASSERT_TRUE(WriteUtf8(dir / L"lang\\enu\\res\\Brambix.dll", "MZ"));
+  EXPECT_EQ(ResourcePath(lexora, L"Brambix.dll"), dir / L"lang\\enu\\res\\Brambix.dll");
+}
+
 // ---- OrvCommon ----
 
 constexpr char kSettings[] =
