@@ -24,5 +24,21 @@ make_prefix() {
   )
 }
 
+# A crash ends the crashing program at once: Wine's debugger, started for it otherwise, now and then
+# hangs and holds the prefix's other programs with it. Applied to prefixes made before this too.
+quiet_crashes() {
+  ( source "$here/wine-env.sh" ${1:-}
+    local marker=$WINEPREFIX/.brambix-no-debugger
+    [ -f "$marker" ] && exit 0
+    local key='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+    timeout 60 wine reg delete "$key" /v Debugger /f /reg:32 >/dev/null 2>&1 || true
+    [ -n "${1:-}" ] && { timeout 60 wine reg delete "$key" /v Debugger /f /reg:64 >/dev/null 2>&1 || true; }
+    timeout 30 wineserver -w || timeout 30 wineserver -k || true
+    touch "$marker"
+  )
+}
+
 make_prefix ""
 make_prefix --wow64
+quiet_crashes ""
+quiet_crashes --wow64

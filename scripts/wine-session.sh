@@ -23,12 +23,20 @@ start_xvfb() {
 }
 
 start_wineserver() {
-  ( source "$here/wine-env.sh" "$@"; exec wineserver -f -p ) &
-  pids+=($!)
   prefixes+=("${1:-}")
   # The first Wine program of a session starts Wine's own services; start them here, detached from
-  # our output, so that no test's output pipe is held open by them afterwards.
-  ( source "$here/wine-env.sh" "$@"; timeout 120 wine cmd.exe /c exit ) </dev/null >/dev/null 2>&1
+  # our output, so that no test's output pipe is held open by them afterwards. Now and then one of
+  # them crashes while it starts, and the prefix then serves its programs late or never: start the
+  # prefix's session again.
+  local attempt
+  for attempt in 1 2 3; do
+    ( source "$here/wine-env.sh" "$@"; exec wineserver -f -p ) &
+    pids+=($!)
+    ( source "$here/wine-env.sh" "$@"; timeout 120 wine cmd.exe /c exit ) </dev/null >/dev/null 2>&1 && return 0
+    echo "wine-session: the prefix${1:+ $1} did not start (attempt $attempt); starting it again" >&2
+    ( source "$here/wine-env.sh" "$@"; timeout 30 wineserver -k ) 2>/dev/null
+  done
+  return 1
 }
 
 cleanup() {
@@ -50,7 +58,7 @@ if [ -z "${BRAMBIX_DISPLAY32:-}" ]; then
   BRAMBIX_DISPLAY32=:$d32 BRAMBIX_DISPLAY64=:$d64
   export BRAMBIX_DISPLAY32 BRAMBIX_DISPLAY64
   export DISPLAY=$BRAMBIX_DISPLAY32
-  start_wineserver
-  start_wineserver --wow64
+  start_wineserver || exit 1
+  start_wineserver --wow64 || exit 1
 fi
 "$@"
