@@ -253,8 +253,9 @@ TEST_F(Services, ReportGivesUpOnAHostThatNeverAnswers) {
 
 // ---- OpenAddress ----
 
-// The fake browser registered as the handler of web addresses, in the prefix's user classes and the
-// machine's, which both a shell may consult.
+// The fake browser registered as the handler of web addresses. Wine's shell takes it from
+// HKCR\http\shell\open\command (where the prefix has winebrowser) and does not look at the user's
+// Software\Classes; Windows looks there first. Both are set, and put back afterwards.
 class Browser : public Services {
  protected:
   void SetUp() override {
