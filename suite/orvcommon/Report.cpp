@@ -7,7 +7,6 @@
 #include <cwchar>
 #include <memory>
 #include <new>
-#include <utility>
 
 #include "suite/orvcommon/Actions.h"
 #include "suite/orvcommon/Settings.h"
@@ -131,12 +130,17 @@ void Send(const Request& r) {
   }
 }
 
+struct Job {
+  HMODULE self = nullptr;  // the thread's own reference on this module
+  Request request;
+};
+
 DWORD WINAPI SendThread(void* parameter) {
   HMODULE self = nullptr;
   {
-    std::unique_ptr<std::pair<HMODULE, Request>> job(static_cast<std::pair<HMODULE, Request>*>(parameter));
-    self = job->first;
-    Send(job->second);
+    std::unique_ptr<Job> job(static_cast<Job*>(parameter));
+    self = job->self;
+    Send(job->request);
   }
   FreeLibraryAndExitThread(self, 0);
 }
@@ -144,22 +148,16 @@ DWORD WINAPI SendThread(void* parameter) {
 }  // namespace
 
 bool SendReportRequest(const std::wstring& address) {
-  Request request;
-  if (!MakeRequest(address, &request)) return false;
-  HMODULE self = nullptr;
-  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&SendThread), &self))
+  std::unique_ptr<Job> job(new (std::nothrow) Job);
+  if (!job || !MakeRequest(address, &job->request)) return false;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&SendThread), &job->self))
     return false;
-  auto* job = new (std::nothrow) std::pair<HMODULE, Request>(self, std::move(request));
-  if (!job) {
-    FreeLibrary(self);
-    return false;
-  }
-  standin::File thread(CreateThread(nullptr, 0, &SendThread, job, 0, nullptr));
+  standin::File thread(CreateThread(nullptr, 0, &SendThread, job.get(), 0, nullptr));
   if (!thread) {
-    delete job;
-    FreeLibrary(self);
+    FreeLibrary(job->self);
     return false;
   }
+  job.release();  // the thread's now
   return true;
 }
 

@@ -33,23 +33,26 @@ bool WaitFor(Condition condition, DWORD ms = kBound) {
   return condition();
 }
 
-// A registry value set for one test and put back as it was.
+// A registry value set for one test and put back as it was. `top` is the first key of the path that
+// the test may create; when it did not exist, it goes again with everything below it.
 class ScopedRegValue {
  public:
-  ScopedRegValue(HKEY root, std::wstring key, const wchar_t* name) : root_(root), key_(std::move(key)), name_(name) {
+  ScopedRegValue(HKEY root, std::wstring key, const wchar_t* name, std::wstring top = L"")
+      : root_(root), key_(std::move(key)), name_(name), top_(top.empty() ? key_ : std::move(top)) {
     wchar_t old[2048] = {};
     DWORD size = sizeof old;
     had_ = RegGetValueW(root_, key_.c_str(), name_, RRF_RT_REG_SZ, nullptr, old, &size) == ERROR_SUCCESS;
     old_ = old;
     HKEY k = nullptr;
-    keyCreated_ = RegOpenKeyExW(root_, key_.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS;
+    keyCreated_ = RegOpenKeyExW(root_, top_.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS;
     if (k) RegCloseKey(k);
   }
   ~ScopedRegValue() {
     if (had_) {
       Set(old_);
     } else if (keyCreated_) {
-      RegDeleteTreeW(root_, key_.c_str());
+      RegDeleteTreeW(root_, top_.c_str());
+      RegDeleteKeyW(root_, top_.c_str());
     } else {
       RegDeleteKeyValueW(root_, key_.c_str(), name_);
     }
@@ -67,6 +70,7 @@ class ScopedRegValue {
   HKEY root_;
   std::wstring key_;
   const wchar_t* name_;
+  std::wstring top_;
   bool had_ = false, keyCreated_ = false;
   std::wstring old_;
 };
@@ -277,8 +281,10 @@ class Browser : public Services {
   std::wstring browserLog = dir / L"browser.log";
   ScopedEnv logEnv{L"FAKEBROWSER_LOG", browserLog.c_str()};
   std::unique_ptr<ScopedRegValue> handlers[4] = {
-      std::make_unique<ScopedRegValue>(HKEY_CURRENT_USER, L"Software\\Classes\\http\\shell\\open\\command", nullptr),
-      std::make_unique<ScopedRegValue>(HKEY_CURRENT_USER, L"Software\\Classes\\https\\shell\\open\\command", nullptr),
+      std::make_unique<ScopedRegValue>(HKEY_CURRENT_USER, L"Software\\Classes\\http\\shell\\open\\command", nullptr,
+                                       L"Software\\Classes\\http"),
+      std::make_unique<ScopedRegValue>(HKEY_CURRENT_USER, L"Software\\Classes\\https\\shell\\open\\command", nullptr,
+                                       L"Software\\Classes\\https"),
       std::make_unique<ScopedRegValue>(HKEY_CLASSES_ROOT, L"http\\shell\\open\\command", nullptr),
       std::make_unique<ScopedRegValue>(HKEY_CLASSES_ROOT, L"https\\shell\\open\\command", nullptr),
   };
