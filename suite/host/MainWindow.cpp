@@ -2,25 +2,18 @@
 
 #include "suite/host/HostCommands.h"
 #include "suite/host/HostLog.h"
+#include "suite/host/HostTexts.h"
+#include "suite/host/Placement.h"
 #include "suite/host/resource.h"
 
-#include "suite/host/Owners.h"
-
-namespace {
-
-static_assert(kHostCmdRestore == IDM_RESTORE, "the menu item is the host command");
-
-constexpr int kStartButton = 2073;
-constexpr UINT kExamineStartedMessage = 4029;
-constexpr UINT kExamineFinishedMessage = 4030;
-
-std::wstring Text(UINT id) {
-  wchar_t buffer[512] = {};
-  int n = LoadStringW(GetModuleHandleW(nullptr), id, buffer, 512);
-  return std::wstring(buffer, n > 0 ? n : 0);
+MainWindow::MainWindow(const HostOptions& options, PageModule& module)
+    : options_(options),
+      module_(module),
+      languageFile_(LanguageFileFor(options.modulePath)),
+      language_(ReadLanguage(languageFile_)),
+      nextLanguage_(language_) {
+  SetTextLanguage(ResourceLanguage(language_));
 }
-
-}  // namespace
 
 bool MainWindow::Create(HINSTANCE instance) {
   WNDCLASSEXW wc{sizeof wc};
@@ -33,17 +26,19 @@ bool MainWindow::Create(HINSTANCE instance) {
   if (!RegisterClassExW(&wc)) return false;
   // The page is a child with clip-children: the frame must clip it as well, or it paints over it.
   CreateWindowExW(0, kHostWindowClass, Text(IDS_TITLE).c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                  CW_USEDEFAULT, options_.width, options_.height, nullptr, LoadMenuW(instance, MAKEINTRESOURCEW(IDM_MAIN)),
-                  instance, this);
-  return window_ != nullptr;
+                  CW_USEDEFAULT, options_.width, options_.height, nullptr, LoadMainMenu(), instance, this);
+  if (!window_) return false;
+  status_.Create(window_);
+  return true;
 }
 
 void MainWindow::Open(int showCommand) {
   bool shown = CreatePage();
+  UpdateStatus();
+  UpdateMenu();
   OnSize();
   if (pageWindow_) ShowWindow(pageWindow_, SW_SHOW);
-  ShowWindow(window_, showCommand);
-  UpdateWindow(window_);
+  ShowWithPlacement(showCommand);
   if (!shown) return;
   HostLog::Write(L"Activate");
   page_->Activate(0, 0);
@@ -51,6 +46,15 @@ void MainWindow::Open(int showCommand) {
   Schedule(kExamineStart, options_.examineStartMs);
   Schedule(kExamineFinish, options_.examineFinishMs);
   Schedule(kClose, options_.closeAfterMs);
+}
+
+// A size asked for on the command line wins over the one kept from the last run.
+void MainWindow::ShowWithPlacement(int showCommand) {
+  bool maximized = false;
+  if (!options_.sizeGiven && RestorePlacement(window_, options_.settingsPath, &maximized) && maximized)
+    showCommand = SW_SHOWMAXIMIZED;
+  ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
 }
 
 bool MainWindow::CreatePage() {
@@ -86,6 +90,31 @@ void MainWindow::ShowProblem(const std::wstring& reason) {
   problem_ = CreateWindowExW(0, L"STATIC", reason.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 0, 0, window_,
                              nullptr, GetModuleHandleW(nullptr), nullptr);
   SendMessageW(problem_, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+}
+
+void MainWindow::UpdateStatus() {
+  status_.Set(StatusBar::kPage, Text(page_ ? IDS_PAGE_LOADED : IDS_PAGE_NONE));
+  const std::wstring& path = options_.modulePath;
+  status_.Set(StatusBar::kFolder, Text(IDS_MODULE_FOLDER) + path.substr(0, path.find_last_of(L"\\/")));
+  auto name = [](Language l) {
+    return Text(l == Language::kEnglish ? IDS_LANGUAGE_ENU : l == Language::kChinese ? IDS_LANGUAGE_CHS
+                                                                                     : IDS_LANGUAGE_SYSTEM);
+  };
+  std::wstring language = Text(IDS_LANGUAGE) + name(language_);
+  if (nextLanguage_ != language_) language += L" (" + Text(IDS_NEXT_START) + name(nextLanguage_) + L")";
+  status_.Set(StatusBar::kLanguage, language);
+}
+
+void MainWindow::UpdateMenu() {
+  HMENU menu = GetMenu(window_);
+  UINT pageItems = page_ ? MF_ENABLED : MF_GRAYED;
+  for (int id : {kHostCmdStartScan, kHostCmdExamineStart, kHostCmdExamineFinish, kHostCmdApplySkin})
+    EnableMenuItem(menu, id, MF_BYCOMMAND | pageItems);
+  int checked = nextLanguage_ == Language::kEnglish ? kHostCmdLanguageEnu
+                : nextLanguage_ == Language::kChinese ? kHostCmdLanguageChs
+                                                      : 0;
+  CheckMenuRadioItem(menu, kHostCmdLanguageChs, kHostCmdLanguageEnu, checked, MF_BYCOMMAND);
+  if (!checked) CheckMenuItem(menu, kHostCmdLanguageChs, MF_BYCOMMAND | MF_UNCHECKED);
 }
 
 void MainWindow::Schedule(Timer id, int ms) {
@@ -131,12 +160,15 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcW(window_, message, wParam, lParam);
 }
 
+// The page fills the client area above the status bar.
 void MainWindow::OnSize() {
   RECT r{};
   GetClientRect(window_, &r);
+  int bottom = r.bottom - status_.Layout();
+  if (bottom < 0) bottom = 0;
   if (pageWindow_ && IsWindow(pageWindow_))
-    SetWindowPos(pageWindow_, nullptr, 0, 0, r.right, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-  if (problem_) SetWindowPos(problem_, nullptr, 0, r.bottom / 2 - 10, r.right, 40, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(pageWindow_, nullptr, 0, 0, r.right, bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (problem_) SetWindowPos(problem_, nullptr, 0, bottom / 2 - 10, r.right, 40, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::OnClose() {
@@ -151,6 +183,7 @@ void MainWindow::OnClose() {
 
 void MainWindow::OnDestroy() {
   for (UINT_PTR id : {kStartScan, kExamineStart, kExamineFinish, kClose}) KillTimer(window_, id);
+  SavePlacement(window_, options_.settingsPath);
   ReleasePage();
   PostQuitMessage(0);
 }
@@ -169,67 +202,16 @@ void MainWindow::OnTimer(UINT_PTR id) {
   KillTimer(window_, id);
   switch (id) {
     case kStartScan:
-      StartScan();
+      OnCommand(kHostCmdStartScan);
       break;
     case kExamineStart:
-      Examine(L"ExaminScanPluginStart", kExamineStartedMessage);
+      OnCommand(kHostCmdExamineStart);
       break;
     case kExamineFinish:
-      Examine(L"ExaminScanPluginFinish", kExamineFinishedMessage);
+      OnCommand(kHostCmdExamineFinish);
       break;
     case kClose:
-      PostMessageW(window_, WM_CLOSE, 0, 0);
+      OnCommand(kHostCmdExit);
       break;
   }
-}
-
-void MainWindow::OnCommand(int id) {
-  switch (id) {
-    case kHostCmdStartScan:
-      StartScan();
-      break;
-    case kHostCmdExamineStart:
-      Examine(L"ExaminScanPluginStart", kExamineStartedMessage);
-      break;
-    case kHostCmdExamineFinish:
-      Examine(L"ExaminScanPluginFinish", kExamineFinishedMessage);
-      break;
-    case kHostCmdRestore:
-      OpenRestore();
-      break;
-  }
-}
-
-// The restore program of the suite sits beside the host; it runs on its own, so the host does not wait.
-void MainWindow::OpenRestore() {
-  wchar_t exe[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
-  std::wstring path(exe, n < MAX_PATH ? n : 0);
-  path = path.substr(0, path.find_last_of(L'\\') + 1) + L"Restore.exe";
-  std::wstring command = L"\"" + path + L"\"";
-  STARTUPINFOW startup{sizeof startup};
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
-    HostLog::Write(L"Restore.exe not started: " + path);
-    MessageBoxW(window_, (Text(IDS_RESTORE_MISSING) + path).c_str(), Text(IDS_TITLE).c_str(), MB_OK | MB_ICONWARNING);
-    return;
-  }
-  OwnedFile process(started.hProcess), thread(started.hThread);
-  HostLog::Write(L"Restore.exe started");
-}
-
-// What a click on the button does: the page hears BN_CLICKED from control 2073. (The start button is
-// a picture button of the page's own, so the notification is sent rather than simulated with BM_CLICK.)
-void MainWindow::StartScan() {
-  if (!IsWindow(pageWindow_)) return;
-  HWND button = GetDlgItem(pageWindow_, kStartButton);
-  HostLog::Write(button ? L"Click 2073" : L"Click 2073 (no such control)");
-  SendMessageW(pageWindow_, WM_COMMAND, MAKEWPARAM(kStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-}
-
-void MainWindow::Examine(const wchar_t* command, UINT pageMessage) {
-  if (!page_) return;
-  int delivered = host_.Dispatch(command);
-  HostLog::Write(std::wstring(L"Command ") + command + L" to " + std::to_wstring(delivered) + L" handler(s)");
-  if (IsWindow(pageWindow_)) SendMessageW(pageWindow_, pageMessage, 0, 0);
 }

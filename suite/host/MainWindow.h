@@ -1,17 +1,20 @@
 #pragma once
-// The suite's main window: it hosts the one page that the page module gives it, filling its client
-// area, or says why there is none.
+// The suite's main window: it hosts the one page that the page module gives it above a status bar
+// of what the host knows, or says why there is none; its menu drives the page. Split by concern:
+// MainWindow.cpp (creation, page, layout, closing), MainCommands.cpp (the menu's commands).
 #include <windows.h>
 
 #include <string>
 
+#include "suite/host/Language.h"
 #include "suite/host/Options.h"
 #include "suite/host/PageHost.h"
 #include "suite/host/PageModule.h"
+#include "suite/host/StatusBar.h"
 
 class MainWindow {
  public:
-  MainWindow(const HostOptions& options, PageModule& module) : options_(options), module_(module) {}
+  MainWindow(const HostOptions& options, PageModule& module);
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
 
@@ -32,18 +35,29 @@ class MainWindow {
 
   bool CreatePage();
   void ShowProblem(const std::wstring& reason);
+  void ShowWithPlacement(int showCommand);
   void Schedule(Timer id, int ms);
-  void StartScan();
-  void Examine(const wchar_t* command, UINT pageMessage);
-  void OpenRestore();
+  void UpdateStatus();
+  void UpdateMenu();
   // Detach, then Release: the page withdraws its subscriptions before it goes.
   void ReleasePage();
+
+  // MainCommands.cpp
+  void StartScan();
+  void Examine(const wchar_t* command, UINT pageMessage);
+  void ApplySkin();
+  void OpenRestore();
+  void ChooseLanguage(Language language);
 
   const HostOptions& options_;
   PageModule& module_;
   PageHost host_;
+  StatusBar status_;
   HWND window_ = nullptr;
   HWND problem_ = nullptr;
   IPageEntry* page_ = nullptr;
   HWND pageWindow_ = nullptr;
+  const std::wstring languageFile_;
+  const Language language_;  // the one the suite started with
+  Language nextLanguage_;    // the one the setting names now
 };

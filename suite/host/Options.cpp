@@ -44,20 +44,32 @@ class ArgList {
 
 }  // namespace
 
-std::wstring DefaultModulePath() {
+namespace {
+
+// <folder of the running program>\<relative>
+std::wstring BesideProgram(const wchar_t* relative) {
   wchar_t path[MAX_PATH] = {};
   DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return L"Brambix\\Brambix.dll";
+  if (n == 0 || n >= MAX_PATH) return relative;
   std::wstring exe(path, n);
-  return exe.substr(0, exe.find_last_of(L'\\')) + L"\\Brambix\\Brambix.dll";
+  return exe.substr(0, exe.find_last_of(L'\\') + 1) + relative;
 }
+
+}  // namespace
+
+std::wstring DefaultModulePath() { return BesideProgram(L"Brambix\\Brambix.dll"); }
+
+std::wstring DefaultSettingsPath() { return BesideProgram(L"Tessaly.ini"); }
 
 HostOptions ParseOptions(const wchar_t* commandLine) {
   HostOptions options;
   options.modulePath = DefaultModulePath();
+  options.settingsPath = DefaultSettingsPath();
   ArgList args(commandLine);
   for (int i = 1; i < args.count(); ++i) {
     std::wstring arg = args[i], value;
+    // A starter that quotes " /FunName=Mendra" as one argument keeps its leading blank.
+    arg.erase(0, arg.find_first_not_of(L' '));
     if (Match(arg, L"/module", &value) && !value.empty()) {
       options.modulePath = value;
     } else if (Match(arg, L"/log", &value) && !value.empty()) {
@@ -75,7 +87,13 @@ HostOptions ParseOptions(const wchar_t* commandLine) {
       if (swscanf(value.c_str(), L"%dx%d", &w, &h) == 2 && w >= 200 && h >= 150) {
         options.width = w;
         options.height = h;
+        options.sizeGiven = true;
       }
+    } else if (Match(arg, L"/settings", &value) && !value.empty()) {
+      options.settingsPath = value;
+    } else if (Match(arg, L"/FunName", &value)) {
+      // The rescue tool is the one function that the page starts the host for.
+      options.rescue = _wcsicmp(value.c_str(), L"Mendra") == 0;
     }
   }
   return options;

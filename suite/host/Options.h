@@ -6,7 +6,9 @@
 //   /examine-start[=ms]     that long after activation (1000 ms), start the suite's examination
 //   /examine-finish[=ms]    that long after activation (2000 ms), end it
 //   /close-after=ms         that long after activation, close the window as the user would
-//   /size=<width>x<height>  size of the main window
+//   /size=<width>x<height>  size of the main window (in place of the kept one)
+//   /settings=<path>        the host's settings file (default: <own folder>\Tessaly.ini)
+//   /FunName=Mendra         open the rescue tool's window instead of the main window
 #include <string>
 
 struct HostOptions {
@@ -18,9 +20,14 @@ struct HostOptions {
   int closeAfterMs = -1;
   int width = 880;
   int height = 620;
+  bool sizeGiven = false;
+  std::wstring settingsPath;
+  bool rescue = false;
 };
 
 HostOptions ParseOptions(const wchar_t* commandLine);
 
 // <folder of the running program>\Brambix\Brambix.dll
 std::wstring DefaultModulePath();
+// <folder of the running program>\Tessaly.ini
+std::wstring DefaultSettingsPath();

@@ -1,11 +1,12 @@
-// Stand-in common services of the suite. Nothing here reaches the network, a browser or the power
-// state of the machine: report requests, opened addresses and restart requests are appended to
-// record files in the state folder (see Settings.h), where the suite's tests read them back.
+// Stand-in common services of the suite. Report requests, opened addresses and restart requests are
+// appended to record files in the state folder (see Settings.h), where the suite's tests read them
+// back, and then carried out (Actions.h) unless "OrvCommon.ini" keeps the operation record-only.
 #include <windows.h>
 
 #include <new>
 
 #include "contracts/OrvCommon.h"
+#include "suite/orvcommon/Actions.h"
 #include "suite/orvcommon/History.h"
 #include "suite/orvcommon/Settings.h"
 
@@ -21,9 +22,13 @@ int SettingText(const wchar_t* key, wchar_t* buffer, int capacity) {
   return CopyOut(value, buffer, capacity);
 }
 
-int Record(const wchar_t* file, const wchar_t* text) {
+// Records the request, then carries it out unless the operation is record-only.
+template <typename Act>
+int RecordThenAct(const wchar_t* operation, const wchar_t* file, const wchar_t* text, Act act) {
   if (!text || !*text) return 0;
-  return AppendRecord(file, text) ? 1 : 0;
+  if (!AppendRecord(file, text)) return 0;
+  if (IsRecordOnly(operation)) return 1;
+  return act() ? 1 : 0;
 }
 
 class Service final : public ICommonService {
@@ -39,7 +44,9 @@ class Service final : public ICommonService {
     return SettingText(L"MachineId", buffer, capacity);
   }
   int CONTRACT_CALL Reserved3() override { return 0; }
-  int CONTRACT_CALL SendReport(const wchar_t* address) override { return Record(L"reports.log", address); }
+  int CONTRACT_CALL SendReport(const wchar_t* address) override {
+    return RecordThenAct(L"SendReport", L"reports.log", address, [address] { return SendReportRequest(address); });
+  }
   int CONTRACT_CALL Reserved5() override { return 0; }
   int CONTRACT_CALL Reserved6() override { return 0; }
   int CONTRACT_CALL Reserved7() override { return 0; }
@@ -47,9 +54,13 @@ class Service final : public ICommonService {
   int CONTRACT_CALL Reserved9() override { return 0; }
   int CONTRACT_CALL Reserved10() override { return 0; }
   int CONTRACT_CALL Reserved11() override { return 0; }
-  int CONTRACT_CALL OpenAddress(const wchar_t* address) override { return Record(L"opened.log", address); }
+  int CONTRACT_CALL OpenAddress(const wchar_t* address) override {
+    return RecordThenAct(L"OpenAddress", L"opened.log", address, [address] { return OpenInBrowser(address); });
+  }
   int CONTRACT_CALL Reserved13() override { return 0; }
-  int CONTRACT_CALL RestartComputer() override { return Record(L"restart.log", L"RestartComputer"); }
+  int CONTRACT_CALL RestartComputer() override {
+    return RecordThenAct(L"RestartComputer", L"restart.log", L"RestartComputer", [] { return RestartSystem(); });
+  }
 };
 
 // The suite's configuration files live in <module folder>\lang\config\. Only plain file names are

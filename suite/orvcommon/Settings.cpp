@@ -1,5 +1,7 @@
 #include "suite/orvcommon/Settings.h"
 
+#include "suite/orvcommon/Actions.h"
+
 namespace orv {
 namespace {
 
@@ -36,6 +38,11 @@ bool ReadSetting(const wchar_t* section, const wchar_t* key, std::wstring* value
 
 bool AppendRecord(const wchar_t* fileName, const std::wstring& line) {
   return standin::AppendLine(StateFolder() + L"\\" + fileName, line);
+}
+
+bool IsRecordOnly(const wchar_t* operation) {
+  std::wstring value;
+  return ReadSetting(L"RecordOnly", operation, &value) && _wtoi(value.c_str()) != 0;
 }
 
 }  // namespace orv

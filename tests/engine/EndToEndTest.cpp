@@ -54,6 +54,8 @@ class EndToEndTest : public ::testing::Test {
     WriteManifestFor(modules);
     ASSERT_TRUE(WriteBytes(data.File(L"plugins.txt"), kPlugins));
     ASSERT_TRUE(CopyTo(std::wstring(TEST_SUITE_DIR) + L"\\OrvCommon.ini", data.File(L"OrvCommon.ini")));
+    // The report is read back from the record; nothing goes out to the test's statistics host.
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"RecordOnly", L"SendReport", L"1", data.File(L"OrvCommon.ini").c_str()));
     ::SetEnvironmentVariableW(L"SORVANE_DATA", data.File(L"plugins.txt").c_str());
     ::SetEnvironmentVariableW(L"ORVCOMMON_DIR", data.path().c_str());
     ::DeleteFileW(Host(L"plug.log").c_str());

@@ -96,7 +96,10 @@ class Page final : public IPageEntry {
     return 1;
   }
   int CONTRACT_CALL Reserved2(int, int, int) override { return 0; }
-  int CONTRACT_CALL ApplySkin(int) override { return 0; }
+  int CONTRACT_CALL ApplySkin(int value) override {
+    Log(L"ApplySkin " + std::to_wstring(value));
+    return 0;
+  }
   void* CONTRACT_CALL Destroy(unsigned) override { return this; }
   HWND CONTRACT_CALL Create(HWND parent, IPageHost* host) override {
     host_ = host;

@@ -1,6 +1,7 @@
 #pragma once
 // One run of the host program as a real process, and reading the line records it and its page write.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
@@ -42,17 +43,19 @@ class HostRun {
   HostRun(const HostRun&) = delete;
   HostRun& operator=(const HostRun&) = delete;
 
-  // The visible main window of this run, waited for up to `ms`.
-  HWND Window(DWORD ms = kBound) {
+  // The visible main window of this run (or its visible top-level window of another class), waited
+  // for up to `ms`.
+  HWND Window(DWORD ms = kBound, const wchar_t* cls = kHostWindowClass) {
     DWORD start = GetTickCount();
     do {
-      Search search{pi_.dwProcessId, nullptr};
+      Search search{pi_.dwProcessId, cls, nullptr};
       EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
       if (search.found) return search.found;
       Sleep(50);
     } while (GetTickCount() - start < ms);
     return nullptr;
   }
+  DWORD pid() const { return pi_.dwProcessId; }
   bool Exited(DWORD ms, DWORD* code = nullptr) {
     if (WaitForSingleObject(pi_.hProcess, ms) != WAIT_OBJECT_0) return false;
     if (code) GetExitCodeProcess(pi_.hProcess, code);
@@ -62,6 +65,7 @@ class HostRun {
  private:
   struct Search {
     DWORD pid;
+    const wchar_t* cls;
     HWND found;
   };
   static BOOL CALLBACK MatchWindow(HWND w, LPARAM p) {
@@ -70,7 +74,7 @@ class HostRun {
     GetWindowThreadProcessId(w, &pid);
     wchar_t cls[64] = {};
     GetClassNameW(w, cls, 64);
-    if (pid == s->pid && wcscmp(cls, kHostWindowClass) == 0 && IsWindowVisible(w)) {
+    if (pid == s->pid && wcscmp(cls, s->cls) == 0 && IsWindowVisible(w)) {
       s->found = w;
       return FALSE;
     }
@@ -112,18 +116,55 @@ inline void ExpectInOrder(const std::vector<std::wstring>& lines, const std::vec
   }
 }
 
+inline HWND StatusBarOf(HWND main) { return FindWindowExW(main, nullptr, L"msctls_statusbar32", nullptr); }
 
-// The child covers the whole client area of its parent.
+// The child covers the whole client area of its parent above the status bar.
 inline void ExpectFillsClientArea(HWND main, HWND page) {
-  RECT client{}, rect{};
+  RECT client{}, rect{}, bar{};
   GetClientRect(main, &client);
+  HWND status = StatusBarOf(main);
+  ASSERT_TRUE(status) << "the main window has a status bar";
+  GetWindowRect(status, &bar);
+  MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&bar), 2);
+  EXPECT_EQ(bar.bottom, client.bottom) << "the status bar is at the bottom";
   GetWindowRect(page, &rect);
   MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&rect), 2);
   EXPECT_EQ(rect.left, 0);
   EXPECT_EQ(rect.top, 0);
   EXPECT_EQ(rect.right, client.right);
-  EXPECT_EQ(rect.bottom, client.bottom);
+  EXPECT_EQ(rect.bottom, bar.top);
   EXPECT_GT(client.right, 100);
+}
+
+// One part of the host's status bar. The text is fetched into memory of the host's process, since
+// a status bar's messages are not carried across processes.
+inline std::wstring StatusText(HWND main, int part) {
+  HWND bar = StatusBarOf(main);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(bar, &pid);
+  HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!bar || !process) return L"<no status bar>";
+  constexpr SIZE_T kSize = 2048 * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process, nullptr, kSize, MEM_COMMIT, PAGE_READWRITE);
+  std::wstring text = L"<no text>";
+  wchar_t local[2048] = {};
+  SIZE_T read = 0;
+  if (remote && LOWORD(SendMessageW(bar, SB_GETTEXTLENGTHW, part, 0)) < 2048) {
+    SendMessageW(bar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(remote));
+    if (ReadProcessMemory(process, remote, local, kSize - sizeof(wchar_t), &read)) text = local;
+  }
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  return text;
+}
+
+// The text of a message box (its static text control).
+inline std::wstring MessageText(HWND box) {
+  for (HWND child = nullptr; (child = FindWindowExW(box, child, L"Static", nullptr));) {
+    std::wstring text = WindowText(child);
+    if (!text.empty()) return text;
+  }
+  return L"<no text>";
 }
 
 }  // namespace suitetest

@@ -54,7 +54,7 @@ TEST(HostWithRealPage, ScansWhenStartedAndClosesCleanly) {
   ScopedEnv engineData(L"SORVANE_DATA", data.c_str());
   ScopedEnv commonState(L"ORVCOMMON_DIR", dir.path().c_str());
 
-  HostRun host(L"/autoscan /log=\"" + hostLog + L"\"");
+  HostRun host(L"/autoscan /log=\"" + hostLog + L"\" /settings=\"" + (dir / L"Tessaly.ini") + L"\"");
   HWND main = host.Window();
   ASSERT_TRUE(main);
   ASSERT_TRUE(WaitForLine(hostLog, L"Click 2073"));

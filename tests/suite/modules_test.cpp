@@ -242,7 +242,9 @@ TEST_F(OrvCommonTest, IdentityComesFromTheSettingsFile) {
   EXPECT_EQ(ServiceText(2, 11), L"<none:>") << "an identifier that does not fit is not cut";
 }
 
-TEST_F(OrvCommonTest, RequestsAreRecordedNotCarriedOut) {
+TEST_F(OrvCommonTest, RecordOnlyRequestsAreRecordedNotCarriedOut) {
+  ASSERT_TRUE(WriteUtf8(dir / L"OrvCommon.ini",
+                        "[RecordOnly]\r\nSendReport=1\r\nOpenAddress=1\r\nRestartComputer=1\r\n"));
   Load();
   std::wstring report = L"http://stats.example/?met=au&li=1203|,2210|,&uid=4711&pid=TSL&m=ABC";
   EXPECT_NE(Slot(service, 4, report.c_str()), 0u);
@@ -257,7 +259,7 @@ TEST_F(OrvCommonTest, RequestsAreRecordedNotCarriedOut) {
 
 TEST_F(OrvCommonTest, EnvironmentMovesSettingsAndRecords) {
   TempDir state;
-  ASSERT_TRUE(WriteUtf8(state / L"OrvCommon.ini", "[Service]\r\nProductId=FROM-ENV\r\n"));
+  ASSERT_TRUE(WriteUtf8(state / L"OrvCommon.ini", "[Service]\r\nProductId=FROM-ENV\r\n[RecordOnly]\r\nSendReport=1\r\n"));
   ScopedEnv env(L"ORVCOMMON_DIR", state.path().c_str());
   Load();
   EXPECT_EQ(ServiceText(0), L"FROM-ENV");
