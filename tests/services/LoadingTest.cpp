@@ -304,7 +304,7 @@ TEST_F(LoadingTest, SuiteStandInsTogether) {
   const std::wstring suite = TEST_SUITE_DIR;
   for (const Language& language : languages) {
     SCOPED_TRACE(testfiles::ToUtf8(language.name));
-    for (const std::wstring part : {std::wstring(L"Lexora.dll"), std::wstring(L"Skivra.dll"),
+    for (const std::wstring& part : {std::wstring(L"Lexora.dll"), std::wstring(L"Skivra.dll"),
                                     std::wstring(language.module), std::wstring(language.config)})
       if (!testfiles::Exists(suite + L"\\" + part)) GTEST_SKIP() << "the suite is not built";
     Place(L"services_probe.dll", Module());

@@ -68,6 +68,29 @@ ProgramRun RunProgram(const std::wstring& exe, const std::wstring& args) {
   return run;
 }
 
+// A program a test started does not outlive the test, also when the test stops at a failed check:
+// left running, it would keep the test run from ending.
+class EndsWithTheTest {
+ public:
+  explicit EndsWithTheTest(HANDLE process) : process_(process) {}
+  ~EndsWithTheTest() {
+    if (process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) TerminateProcess(process_, 1);
+  }
+  EndsWithTheTest(const EndsWithTheTest&) = delete;
+  EndsWithTheTest& operator=(const EndsWithTheTest&) = delete;
+
+ private:
+  HANDLE process_;
+};
+
+// Waits (bounded) until `done` holds; its last answer.
+template <typename Done>
+bool WaitUntil(Done done) {
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 60000; Sleep(50))
+    if (done()) return true;
+  return done();
+}
+
 HWND WaitForWindow(const wchar_t* title, DWORD processId) {
   for (int i = 0; i < 1200; ++i) {
     HWND found = nullptr;
@@ -164,10 +187,14 @@ TEST_F(RestoreProgramTest, TheWindowRestoresTheSelectedBackup) {
   std::wstring command = L"\"" + exe_ + L"\"";
   ASSERT_TRUE(CreateProcessW(exe_.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   Handle process(pi.hProcess), thread(pi.hThread);
+  EndsWithTheTest ends(process.get());
   HWND window = WaitForWindow(kWindowTitle, pi.dwProcessId);
   ASSERT_TRUE(window);
+  // The window is found by its title before it has listed the backups.
   HWND list = GetDlgItem(window, 1001);
-  EXPECT_EQ(1, ListView_GetItemCount(list));
+  ASSERT_TRUE(WaitUntil([&] {
+    return ListView_GetItemCount(list) == 1 && ListView_GetItemState(list, 0, LVIS_SELECTED) == LVIS_SELECTED;
+  }));
   PostMessageW(GetDlgItem(window, 1002), BM_CLICK, 0, 0);
   // The result comes in a message box of that process.
   HWND box = nullptr;
@@ -199,6 +226,7 @@ TEST_F(RestoreProgramTest, TheHostMenuOpensTheRestoreWindow) {
   PROCESS_INFORMATION pi{};
   ASSERT_TRUE(CreateProcessW(host.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
   Handle process(pi.hProcess), thread(pi.hThread);
+  EndsWithTheTest ends(process.get());
   HWND frame = nullptr;
   for (int i = 0; i < 1200 && !frame; ++i) {
     HWND found = nullptr;
@@ -218,9 +246,12 @@ TEST_F(RestoreProgramTest, TheHostMenuOpensTheRestoreWindow) {
   DWORD restoreProcess = 0;
   GetWindowThreadProcessId(window, &restoreProcess);
   EXPECT_NE(pi.dwProcessId, restoreProcess);
-  Handle restore(OpenProcess(SYNCHRONIZE, FALSE, restoreProcess));
+  Handle restore(OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, restoreProcess));
+  EndsWithTheTest endsToo(restore.get());
   PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-  if (restore.get()) EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(restore.get(), 60000));
+  if (restore.get()) {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(restore.get(), 60000));
+  }
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process.get(), 60000));
 }

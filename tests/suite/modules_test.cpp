@@ -168,7 +168,9 @@ TEST_F(LexoraTest, LanguageFollowsTheNameOrTheUserInterface) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings ? c.settings : "no Lexora.ini");
     DeleteFileW((dir / L"Lexora.ini").c_str());
-    if (c.settings) ASSERT_TRUE(WriteUtf8(dir / L"Lexora.ini", c.settings));
+    if (c.settings) {
+      ASSERT_TRUE(WriteUtf8(dir / L"Lexora.ini", c.settings));
+    }
     wchar_t name[260] = {};
     EXPECT_NE(Slot(lexora, 7, name, 260), 0u);
     EXPECT_EQ(Text(name), c.name);
