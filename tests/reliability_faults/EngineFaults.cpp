@@ -31,6 +31,7 @@ constexpr wchar_t kScanFail[] = L"扫描未能启动，请稍后重新扫描。"
 constexpr wchar_t kFinished[] = L"扫描完成，";
 constexpr wchar_t kCancelled[] = L"扫描已取消，";
 constexpr int kBufferChars = 2048;  // the largest buffer the page hands the engine for a text
+constexpr int kFieldChars = 260;    // the buffer of a record's text fields
 constexpr DWORD kAnswerMs = 5000;    // a page that has not answered a message by then is stuck
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -333,9 +334,12 @@ TEST(ChildEngine, TextsAtAndBeyondTheBuffers) {
   ASSERT_TRUE(fe.ok());
   fake::Type* type = fe.AddType(L"浏览器工具栏");
   std::vector<std::unique_ptr<FloodingEntry>> entries;
-  const size_t lengths[] = {kBufferChars - 1, kBufferChars, kBufferChars + 1, 100000};
-  const wchar_t fills[] = {L'甲', L'乙', L'丙', L'丁'};
-  for (int i = 0; i < 4; ++i) {
+  // At, one over and far beyond both buffer sizes the page hands out (record fields and reads).
+  const size_t lengths[] = {kFieldChars - 1, kFieldChars, kFieldChars + 1, kBufferChars - 1,
+                            kBufferChars, kBufferChars + 1, 100000};
+  const wchar_t fills[] = {L'子', L'丑', L'寅', L'甲', L'乙', L'丙', L'丁'};
+  constexpr int kCount = 7;
+  for (int i = 0; i < kCount; ++i) {
     entries.push_back(std::make_unique<FloodingEntry>(lengths[i], fills[i]));
     FaultEngine::Describe(entries.back().get(), 5, 1600 + i);
     type->entries.push_back(entries.back().get());
@@ -345,7 +349,7 @@ TEST(ChildEngine, TextsAtAndBeyondTheBuffers) {
   ScanToEnd(page);
   EXPECT_TRUE(StartsWith(page.Title(), kFinished)) << Utf8(page.Title());
   const std::vector<Row> rows = Rows(page.Item(kList));
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < kCount; ++i) {
     bool seen = false;
     for (const Row& row : rows) seen = seen || (!row.text[0].empty() && row.text[0][0] == fills[i]);
     EXPECT_TRUE(seen) << "no row for the text of " << lengths[i] << " characters";
