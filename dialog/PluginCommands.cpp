@@ -107,7 +107,9 @@ int CDlgBrambix::TrustRow(int row) {
   ListRowRecord record;
   if (!list_.GetRowRecord(row, record) || !record.entry) return 0;
   IAntiPluginEntry* entry = record.entry;
-  entry->Trust();
+  // An engine that could not trust the plug-in keeps it where it was, so the row stays and no
+  // success is shown for it.
+  if (!entry->Trust()) return 0;
   entry->SetDecision(4);
   list_.DeleteRow(row);
   PluginItem item = PluginItem::FromEntry(entry);
@@ -119,8 +121,7 @@ int CDlgBrambix::TrustRow(int row) {
 void CDlgBrambix::TrustSelectedPlugin() {
   if (!selected_.entry || !TrustAllowed()) return;
   const int row = list_.FindEntryRow(selected_.entry);
-  if (row < 0) return;
-  TrustRow(row);
+  if (row < 0 || !TrustRow(row)) return;
   adapter_.LoadTrusted(&trusted_);
   const int n = static_cast<int>(trusted_.size());
   UpdateStatus(kStatusTrusted, &n);

@@ -40,6 +40,7 @@ class Brambix final : public IBrambix {
   bool IsCancelled() const { return cancel_.load(std::memory_order_relaxed) != 0; }
   void ScanType(IAntiPluginType* type, int index, ScanProgress* progress, IBrambixScanCallback* callback);
   void CleanItem(IAntiPluginEntry* entry, const std::wstring& title, IBrambixCleanCallback* callback);
+  void ReportFailedItem(IAntiPluginEntry* entry, IBrambixCleanCallback* callback);
   static int __stdcall OnEngineProgress(void* context, int reserved, const wchar_t* text, int current, int total);
 
   // Scan counters.

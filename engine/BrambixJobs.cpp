@@ -3,6 +3,7 @@
 
 #include "engine/Brambix.h"
 #include "engine/EngineProperty.h"
+#include "framework/Guard.h"
 #include "framework/Text.h"
 
 namespace engine {
@@ -140,11 +141,15 @@ HRESULT Brambix::Clean(const EntryList& entries, IBrambixCleanCallback* callback
     ++processed_;
     IAntiPluginEntry* entry = entries[static_cast<size_t>(i)];
     if (!entry) continue;
-    const std::wstring title = ReadPropertyOrEmpty(entry, L"Title");
-    CopyToField(progress.text, title.c_str());
-    progress.percent = engine::ProgressPercent(i, n, 0, 0);
-    callback->OnProgress(&progress);
-    CleanItem(entry, title, callback);
+    // An entry whose engine code faults is one that could not be cleaned; the job goes on.
+    const bool returned = fw::RunGuarded([&] {
+      const std::wstring title = ReadPropertyOrEmpty(entry, L"Title");
+      CopyToField(progress.text, title.c_str());
+      progress.percent = engine::ProgressPercent(i, n, 0, 0);
+      callback->OnProgress(&progress);
+      CleanItem(entry, title, callback);
+    });
+    if (!returned) ReportFailedItem(entry, callback);
   }
   // A cancel that came during the last item stops the job as well.
   if (IsCancelled()) return S_OK;
@@ -186,6 +191,14 @@ void Brambix::CleanItem(IAntiPluginEntry* entry, const std::wstring& title, IBra
     result.status = kCleanFailed;
     ++failed_;
   }
+  callback->OnResult(&result);
+}
+
+void Brambix::ReportFailedItem(IAntiPluginEntry* entry, IBrambixCleanCallback* callback) {
+  CleanResult result{};
+  result.entry = entry;
+  result.status = kCleanFailed;
+  ++failed_;
   callback->OnResult(&result);
 }
 

@@ -49,11 +49,23 @@ HRESULT WriteCleanLog(const EntryList& entries) {
     if (entry) body += LogLine(entry);
   if (body.empty()) return S_OK;
 
+  // A log marked read-only keeps what it holds; not every file system refuses the write itself
+  // (Wine run by the administrator does not), so the mark is read from the handle written through.
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY))
+    return S_OK;
+
   const std::wstring text = BlockHeader() + body;
   // A block that cannot be placed after what the file holds is lost rather than written over it.
-  if (!::SetFilePointerEx(file.get(), LARGE_INTEGER{}, nullptr, FILE_END)) return S_OK;
+  LARGE_INTEGER end{};
+  if (!::SetFilePointerEx(file.get(), LARGE_INTEGER{}, &end, FILE_END)) return S_OK;
+  const DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
   DWORD written = 0;
-  ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written, nullptr);
+  if (!::WriteFile(file.get(), text.data(), bytes, &written, nullptr) || written != bytes) {
+    // Part of a block (a disk that filled up) would leave every later block of the UTF-16 text
+    // misaligned: the file is cut back to the blocks it held.
+    if (::SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN)) ::SetEndOfFile(file.get());
+  }
   return S_OK;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/EngineProperty.h"
 #include "engine/ModuleFile.h"
 #include "engine/UsageReport.h"
+#include "framework/Guard.h"
 #include "services/SuiteServices.h"
 
 CModuleBrambix::CModuleBrambix() = default;
@@ -98,7 +99,9 @@ HRESULT CModuleBrambix::StartScan(IBrambixScanCallback* callback) {
 
 void CModuleBrambix::RunScan(IBrambixScanCallback* callback) {
   if (!facade_) return;
-  facade_->Scan(callback);
+  // An engine that faults on this thread ends the scan without its finish, which the page shows
+  // as a failed scan; the host process lives on.
+  fw::RunGuarded([&] { facade_->Scan(callback); });
   EndJob(kStateScanning, kStateScanEnded);
 }
 
@@ -128,8 +131,17 @@ HRESULT CModuleBrambix::StartClean(IBrambixCleanCallback* callback, const EntryL
 
 void CModuleBrambix::RunClean(const CleanJob& job) {
   if (!facade_) return;
-  engine::WriteCleanLog(job.entries);
-  facade_->Clean(job.entries, job.callback, job.batch);
+  // The log reads the entries too. A fault the facade did not take itself still ends the job on the
+  // page, with every item of it failed, so that the page does not wait for a finish for ever.
+  const bool returned = fw::RunGuarded([&] {
+    engine::WriteCleanLog(job.entries);
+    facade_->Clean(job.entries, job.callback, job.batch);
+  });
+  if (!returned && job.callback) {
+    const int n = static_cast<int>(job.entries.size());
+    const CleanSummary summary{0, n, 0, n, 0};
+    job.callback->OnFinished(&summary, job.batch);
+  }
   EndJob(kStateCleaning, kStateCleanEnded);
 }
 

@@ -14,6 +14,11 @@ namespace {
 const IID kIidXmlDomElement = {0x2933bf86, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
 
 constexpr size_t kMaxSelectPath = 2048;
+// The module's documents are tens of kilobytes. The kit's parser builds the whole document in
+// memory, many times the file's size, and the readers walk it several times over: a file far
+// beyond this is refused before any of that starts, so a broken or hostile one cannot stall the
+// host or take its memory.
+constexpr ULONGLONG kMaxDocumentBytes = 4u << 20;
 // Name collisions tolerated before a packaged copy gives up (each try uses the next number).
 constexpr int kMaxTempNameTries = 100;
 // Numbers the temporary copies of packaged files; module-wide, UI thread only.
@@ -166,6 +171,10 @@ bool CXMLArchive::Load() {
 }
 
 bool CXMLArchive::LoadFile(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &file)) return false;
+  const ULONGLONG size = (static_cast<ULONGLONG>(file.nFileSizeHigh) << 32) | file.nFileSizeLow;
+  if (size > kMaxDocumentBytes) return false;
   fw::Variant source;
   V_VT(source.get()) = VT_BSTR;
   V_BSTR(source.get()) = ::SysAllocString(path.c_str());
@@ -185,7 +194,7 @@ bool CXMLArchive::LoadPackagedCopy() {
   if (!package) return false;
   const wchar_t* path = path_.c_str();
   int size = package->GetPackedSize(0, path);
-  if (size <= 0) return false;
+  if (size <= 0 || static_cast<ULONGLONG>(size) > kMaxDocumentBytes) return false;
   std::vector<char> buffer;
   try {
     buffer.assign(static_cast<size_t>(size), 0);

@@ -74,6 +74,9 @@ void Pump(DWORD milliseconds);
 // (Init and the trusted list); false when that did not happen in time.
 bool ActivateAndWaitForEngine(IPageEntry* entry, HWND page, DWORD milliseconds = kPatienceMs);
 
+// Points the module's import of `function` from `dll` at `replacement`; false when it has none.
+bool PatchImport(HMODULE module, const char* dll, const char* function, void* replacement);
+
 std::wstring TextOf(HWND window);
 bool Shown(HWND window);  // the control's own visible style, whatever its parents
 bool Enabled(HWND window);

@@ -177,6 +177,8 @@ bool SuiteLayout::Build(const LayoutSpec& spec) {
     if (!WriteUtf16(config, text)) return Fail("writing Brambix.xml");
   }
 
+  if (spec.prepare && !spec.prepare(folder_)) return Fail("preparing the folder");
+
   std::vector<std::wstring> modules;
   ListModules(folder_, L"", &modules);
   std::string manifest;

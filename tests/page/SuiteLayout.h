@@ -6,6 +6,7 @@
 // process and finds everything beside the host executable.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,8 @@ struct LayoutSpec {
   std::wstring customisation;  // "Config\TessalyCustomize.xml" beside the host; empty: no such file
   // Replacements made in the copied "Brambix.xml".
   std::vector<std::pair<std::wstring, std::wstring>> configEdits;
+  // Last changes to the folder, made before its module manifest is written; false fails the layout.
+  std::function<bool(const std::wstring& folder)> prepare;
 };
 
 class SuiteLayout {
