@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Handles.h"
@@ -100,15 +101,32 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   void DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) override;
   void OnMeasured() override;
   void OnTicksChanged() override;
+  void OnRowInserted(int row) override;
+  void OnRowRemoved(int row) override;
+  void OnRowsReset() override;
 
  private:
+  // What finding a new row's place reads of every row of its group, kept in row order beside the
+  // item data: a walk over the records themselves (a hash look-up and a string comparison per row)
+  // made each insertion cost more the longer the list grew.
+  struct RowFacts {
+    float sortKey = 0.0f;
+    int nameId = -1;
+    unsigned char flags = 0;
+  };
+  enum : unsigned char { kFactRecord = 1, kFactEntry = 2, kFactRated = 4, kFactHeading = 8 };
+  RowFacts FactsOf(const ListRowRecord& record);
+  // Stores a new row's record and what its row's facts are.
+  void KeepRecord(int row, const ListRowRecord& record);
+  int HintSlot(int group) const;
+
   int SetGroupHeader(int group, const std::wstring& text);
   int AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
                 const std::wstring& itemText);
   int FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const;
   int LoadDetails(IAntiPluginEntry* entry, int rowKey);
   void EraseDetailsOf(int rowKey);
-  int NewKey(bool detail) const;
+  int NewKey(bool detail);
   bool IsDetailKey(int key) const { return details_.count(key) != 0; }
   void LoadStars();
 
@@ -157,6 +175,12 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   std::map<int, int> expanded_;          // plug-in row key -> expanded flag
   std::map<int, DetailRecord> details_;  // detail key -> record
   std::map<int, int> headingKeys_;       // group -> key of its heading row
+  mutable int headingRowHint_[3] = {-1, -1, -1};  // row of each group's heading when last found
+  std::vector<RowFacts> facts_;          // one per row, in row order
+  std::unordered_map<std::wstring, int> nameIds_;
+  // Set once a full turn of the shared row keys found none free; cleared when keys are given back.
+  bool rowKeysFull_ = false;
+  int overflowKey_ = 0;
   std::function<void()> ticksListener_;
   fw::Bitmap plusBox_;
   fw::Bitmap minusBox_;

@@ -47,6 +47,7 @@ void COwnerDrawList::ReadAllItemData() {
   const int rows = GetItemCount();
   rowData_.assign(static_cast<size_t>(rows > 0 ? rows : 0), 0);
   for (int row = 0; row < rows; ++row) rowData_[static_cast<size_t>(row)] = GetItemData(row);
+  OnRowsReset();
 }
 
 int COwnerDrawList::InsertRow(int position, const std::wstring& text, LPARAM data) {
@@ -73,10 +74,12 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       const LPARAM data = item && (item->mask & LVIF_PARAM) ? item->lParam : 0;
       result = Default();
       const int row = static_cast<int>(result);
-      if (row >= 0 && row <= RowCount())
+      if (row >= 0 && row <= RowCount()) {
         rowData_.insert(rowData_.begin() + row, data);
-      else if (row >= 0)
+        OnRowInserted(row);
+      } else if (row >= 0) {
         ReadAllItemData();
+      }
       if (row >= 0) OnTicksChanged();
       return true;
     }
@@ -89,7 +92,9 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
         LPARAM& data = rowData_[static_cast<size_t>(item->iItem)];
         // The tick belongs to the row, whatever its item data becomes.
         if (data != item->lParam && ticked_.erase(data)) ticked_.insert(item->lParam);
+        const bool changed = data != item->lParam;
         data = item->lParam;
+        if (changed) OnRowsReset();
       }
       return true;
     }
@@ -98,6 +103,7 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       if (result && static_cast<int>(w) >= 0 && static_cast<int>(w) < RowCount()) {
         ticked_.erase(rowData_[static_cast<size_t>(w)]);
         rowData_.erase(rowData_.begin() + static_cast<int>(w));
+        OnRowRemoved(static_cast<int>(w));
         OnTicksChanged();
       }
       return true;
@@ -106,6 +112,7 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       if (result) {
         rowData_.clear();
         ticked_.clear();
+        OnRowsReset();
         OnTicksChanged();
       }
       return true;

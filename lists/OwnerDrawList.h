@@ -59,6 +59,11 @@ class COwnerDrawList : public fw::CListCtrl {
   virtual void OnMeasured() {}
   // After rows came or went or a row's check box changed.
   virtual void OnTicksChanged() {}
+  // After a row was inserted at `row`, or the row at `row` deleted, or the rows read anew (sorted,
+  // emptied, an item data changed): for what a list keeps in row order beside the item data.
+  virtual void OnRowInserted(int /*row*/) {}
+  virtual void OnRowRemoved(int /*row*/) {}
+  virtual void OnRowsReset() {}
   // Follows the list view's report of an item's state change (its item-changed notification).
   void NoteItemChanged(const NMLISTVIEW& change);
   bool IsKeyTicked(int key) const { return ticked_.count(key) != 0; }
