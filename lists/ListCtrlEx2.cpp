@@ -206,7 +206,7 @@ int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstrin
 }
 
 int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name,
-                            int countIt, const std::wstring& itemText) {
+                            int countIt, const std::wstring& itemText, int legacyId) {
   const int position = FindInsertPosition(group, sortKey, name, countIt);
   if (position < 0) return -1;
   const int key = NewKey(false);
@@ -217,7 +217,10 @@ int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float 
   record.kind = kind;
   record.sortKey = sortKey;
   record.entry = entry;
-  record.legacyId = entry ? engine::LegacyIdOf(entry) : 0;
+  if (!entry)
+    record.legacyId = 0;
+  else
+    record.legacyId = legacyId == kLegacyIdFromEntry ? engine::LegacyIdOf(entry) : legacyId;
   record.count = 1;
   record.name = name;
   KeepRecord(row, record);

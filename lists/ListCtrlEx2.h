@@ -6,6 +6,7 @@
 //
 // Split by concern: ListCtrlEx2.cpp rows, groups and detail rows; ListCtrlEx2Paint.cpp painting;
 // ListCtrlEx2Mouse.cpp hit areas, clicks, cursor and tooltip.
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
@@ -37,18 +38,20 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   int SetCleanableGroupHeader(const std::wstring& text) { return SetGroupHeader(kGroupCleanable, text); }
 
   // Insert a plug-in row into a group: its row, or -1. `countIt` nonzero places the row inside the
-  // group's counted rows and raises the heading's count.
+  // group's counted rows and raises the heading's count. A caller that has just read the entry's
+  // legacy id passes it, and the row's record keeps it without another read of the engine.
+  static constexpr int kLegacyIdFromEntry = INT_MIN;
   int AddBadPlugin(IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                   const std::wstring& itemText) {
-    return AddPlugin(kGroupBad, kKindBadPlugin, entry, sortKey, name, countIt, itemText);
+                   const std::wstring& itemText, int legacyId = kLegacyIdFromEntry) {
+    return AddPlugin(kGroupBad, kKindBadPlugin, entry, sortKey, name, countIt, itemText, legacyId);
   }
   int AddKeepPlugin(IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                    const std::wstring& itemText) {
-    return AddPlugin(kGroupKeep, kKindKeepPlugin, entry, sortKey, name, countIt, itemText);
+                    const std::wstring& itemText, int legacyId = kLegacyIdFromEntry) {
+    return AddPlugin(kGroupKeep, kKindKeepPlugin, entry, sortKey, name, countIt, itemText, legacyId);
   }
   int AddCleanablePlugin(IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                         const std::wstring& itemText) {
-    return AddPlugin(kGroupCleanable, kKindCleanablePlugin, entry, sortKey, name, countIt, itemText);
+                         const std::wstring& itemText, int legacyId = kLegacyIdFromEntry) {
+    return AddPlugin(kGroupCleanable, kKindCleanablePlugin, entry, sortKey, name, countIt, itemText, legacyId);
   }
 
   // Changes a heading's count and text; a count of 1 or less removes the heading.
@@ -122,7 +125,7 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
 
   int SetGroupHeader(int group, const std::wstring& text);
   int AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                const std::wstring& itemText);
+                const std::wstring& itemText, int legacyId);
   int FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const;
   int LoadDetails(IAntiPluginEntry* entry, int rowKey);
   void EraseDetailsOf(int rowKey);
