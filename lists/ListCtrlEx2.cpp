@@ -1,6 +1,7 @@
 #include "lists/ListCtrlEx2.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "dialogs/EntryClassification.h"
@@ -91,13 +92,20 @@ int CListCtrlEx2::FindHeadingRow(int group) const {
 }
 
 void CListCtrlEx2::OnRowInserted(int row) {
-  facts_.insert(facts_.begin() + row, RowFacts{});
+  const RowFacts none = NoRecordFacts();
+  factKeys_.insert(factKeys_.begin() + row, none.sortKey);
+  factNames_.insert(factNames_.begin() + row, none.nameId);
+  factFlags_.insert(factFlags_.begin() + row, none.flags);
   for (int& hint : headingRowHint_)
     if (hint >= row) ++hint;
 }
 
 void CListCtrlEx2::OnRowRemoved(int row) {
-  if (row >= 0 && row < static_cast<int>(facts_.size())) facts_.erase(facts_.begin() + row);
+  if (row >= 0 && row < static_cast<int>(factKeys_.size())) {
+    factKeys_.erase(factKeys_.begin() + row);
+    factNames_.erase(factNames_.begin() + row);
+    factFlags_.erase(factFlags_.begin() + row);
+  }
   for (int& hint : headingRowHint_) {
     if (hint == row) hint = -1;
     else if (hint > row) --hint;
@@ -105,27 +113,40 @@ void CListCtrlEx2::OnRowRemoved(int row) {
 }
 
 void CListCtrlEx2::OnRowsReset() {
-  const int rows = RowCount();
-  facts_.assign(static_cast<size_t>(rows), RowFacts{});
-  for (int row = 0; row < rows; ++row)
-    if (const ListRowRecord* record = RecordOfRow(row)) facts_[static_cast<size_t>(row)] = FactsOf(*record);
+  const size_t rows = static_cast<size_t>(RowCount());
+  const RowFacts none = NoRecordFacts();
+  factKeys_.assign(rows, none.sortKey);
+  factNames_.assign(rows, none.nameId);
+  factFlags_.assign(rows, none.flags);
+  for (size_t row = 0; row < rows; ++row)
+    if (const ListRowRecord* record = RecordOfRow(static_cast<int>(row))) SetFacts(row, FactsOf(*record));
   for (int& hint : headingRowHint_) hint = -1;
 }
 
+CListCtrlEx2::RowFacts CListCtrlEx2::NoRecordFacts() {
+  return RowFacts{std::numeric_limits<float>::quiet_NaN(), kNoName, 0};
+}
+
 CListCtrlEx2::RowFacts CListCtrlEx2::FactsOf(const ListRowRecord& record) {
-  RowFacts facts;
+  RowFacts facts{};
   facts.sortKey = record.sortKey;
   facts.nameId = nameIds_.emplace(record.name, static_cast<int>(nameIds_.size())).first->second;
-  facts.flags = kFactRecord;
+  facts.flags = 0;
   if (record.entry) facts.flags |= kFactEntry;
   if (record.legacyId < kUnratedLegacyId) facts.flags |= kFactRated;
   if (lists::IsHeadingKind(record.kind)) facts.flags |= kFactHeading;
   return facts;
 }
 
+void CListCtrlEx2::SetFacts(size_t row, const RowFacts& facts) {
+  factKeys_[row] = facts.sortKey;
+  factNames_[row] = facts.nameId;
+  factFlags_[row] = facts.flags;
+}
+
 void CListCtrlEx2::KeepRecord(int row, const ListRowRecord& record) {
   records_[record.key] = record;
-  if (row >= 0 && row < static_cast<int>(facts_.size())) facts_[static_cast<size_t>(row)] = FactsOf(record);
+  if (row >= 0 && row < static_cast<int>(factKeys_.size())) SetFacts(static_cast<size_t>(row), FactsOf(record));
 }
 
 bool CListCtrlEx2::IsExpanded(int key) const {
@@ -167,7 +188,7 @@ int CListCtrlEx2::SetGroupHeader(int group, const std::wstring& text) {
 }
 
 int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const {
-  const int rows = std::min(RowCount(), static_cast<int>(facts_.size()));
+  const int rows = std::min(RowCount(), static_cast<int>(factKeys_.size()));
   int begin = 0;
   int end = rows;
   const int heading = FindHeadingRow(group);
@@ -179,27 +200,29 @@ int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstrin
     // Uncounted rows still belong under their own heading: the group runs to the next heading.
     begin = heading + 1;
     end = begin;
-    while (end < rows && !(facts_[static_cast<size_t>(end)].flags & kFactHeading)) ++end;
+    while (end < rows && !(factFlags_[static_cast<size_t>(end)] & kFactHeading)) ++end;
   }
   end = std::max(end, begin);
-  const RowFacts* f = facts_.data();
+  const float* keys = factKeys_.data();
+  const int* names = factNames_.data();
+  const unsigned char* flags = factFlags_.data();
 
+  // The first row with a record whose key is not below the new one (a row without record has NaN).
   int p = begin;
-  for (; p < end; ++p)
-    if ((f[p].flags & kFactRecord) && f[p].sortKey >= sortKey) break;
+  while (p < end && !(keys[p] >= sortKey)) ++p;
   // A plug-in joins the rows of its company.
   auto id = nameIds_.find(name);
   if (id != nameIds_.end()) {
     const int nameId = id->second;
     for (int q = p; q < end; ++q)
-      if ((f[q].flags & kFactRecord) && f[q].nameId == nameId) return q;
+      if (names[q] == nameId) return q;
   }
   // Among equal keys, rated plug-ins stay ahead of the new row. The legacy id is the one kept in the
   // record: reading it from the engine for every row of equal key made each insertion cost a
   // property read per row of its group.
   for (; p < end; ++p) {
-    if ((f[p].flags & (kFactRecord | kFactEntry)) != (kFactRecord | kFactEntry)) continue;
-    if (f[p].sortKey == sortKey && (f[p].flags & kFactRated)) continue;
+    if (!(flags[p] & kFactEntry)) continue;  // no record, or a heading
+    if (keys[p] == sortKey && (flags[p] & kFactRated)) continue;
     return p;
   }
   return end;
