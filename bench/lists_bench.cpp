@@ -14,8 +14,11 @@
 //       the error output
 //   list_scroll_ms_page  the list shown on the screen, scrolled down a page at a time from the
 //       middle: from the scroll message until the list has painted the new page (median of 21)
-//   list_bitblt_ms_screen  the floor of a screen: one BitBlt of a prepared picture of the list's
-//       size onto the shown list
+//   list_bitblt_ms_screen  one BitBlt of a prepared picture of the list's size onto the shown list
+//   list_bare_insert_us_per_row_1000, _50000  the floor of the insertion: rows with item data alone
+//       inserted into a plain owner-drawn list view at the places the page's rows went
+//   list_bare_scroll_ms_page  the floor of the scrolling: the same scrolling of a plain owner-drawn
+//       list view of as many rows whose rows are not drawn at all
 // Runs beside a copy of the UI kit (fonts and star pictures come from it).
 //
 // The windows are not shown while rows are inserted: under Wine without a window manager, a list
@@ -301,6 +304,92 @@ ScrollFigures ScrollMsPerPage(Host& host, CListCtrlEx2& list, int rows) {
   return figures;
 }
 
+// A plain owner-drawn report list view of the same size, rows 50 pixels high, that draws nothing.
+class BareHost : public fw::CWnd {
+ public:
+  BareHost() {
+    Subclass(::CreateWindowExW(0, L"STATIC", L"bare", WS_POPUP | WS_CLIPCHILDREN, 0, 0, 1280, 1000, nullptr, nullptr,
+                               nullptr, nullptr));
+    list_ = ::CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDRAWFIXED, 0, 0,
+                              1280, 1000, Hwnd(), nullptr, nullptr, nullptr);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 750;
+    ::SendMessageW(list_, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+  }
+  HWND list() const { return list_; }
+
+ protected:
+  bool OnMessage(UINT message, WPARAM, LPARAM l, LRESULT& result) override {
+    if (message == WM_MEASUREITEM) {
+      reinterpret_cast<MEASUREITEMSTRUCT*>(l)->itemHeight = 50;
+      result = TRUE;
+      return true;
+    }
+    if (message == WM_DRAWITEM) {
+      result = TRUE;
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  HWND list_ = nullptr;
+};
+
+// Rows with item data alone, each at the place the page's row of the same plug-in went (the list
+// view's own cost of growing a list), microseconds per row.
+double BareInsertUsPerRow(int n) {
+  BareHost host;
+  // The places: the rows' positions as the grouped list made them, replayed in order.
+  std::mt19937 random(1234);
+  std::vector<int> places;
+  for (int i = 0; i < n; ++i) places.push_back(static_cast<int>(random() % static_cast<unsigned>(i + 1)));
+  ::SendMessageW(host.list(), WM_SETREDRAW, FALSE, 0);
+  const double start = NowMs();
+  for (int i = 0; i < n; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = places[static_cast<size_t>(i)];
+    item.lParam = i;
+    ::SendMessageW(host.list(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  const double ms = NowMs() - start;
+  ::SendMessageW(host.list(), WM_SETREDRAW, TRUE, 0);
+  return ms * 1000.0 / n;
+}
+
+// The page scrolling of a shown plain list of `rows` rows that draws nothing.
+double BareScrollMsPerPage(int rows) {
+  BareHost host;
+  ::SendMessageW(host.list(), WM_SETREDRAW, FALSE, 0);
+  for (int i = 0; i < rows; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_PARAM;
+    item.iItem = i;
+    item.lParam = i;
+    ::SendMessageW(host.list(), LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  ::SendMessageW(host.list(), WM_SETREDRAW, TRUE, 0);
+  ::ShowWindow(host.Hwnd(), SW_SHOWNOACTIVATE);
+  ::UpdateWindow(host.Hwnd());
+  PumpAll();
+  ::SendMessageW(host.list(), LVM_ENSUREVISIBLE, rows / 2, FALSE);
+  ::UpdateWindow(host.list());
+  PumpAll();
+  std::vector<double> pages;
+  for (int i = 0; i < 21; ++i) {
+    const double start = NowMs();
+    ::SendMessageW(host.list(), WM_VSCROLL, SB_PAGEDOWN, 0);
+    ::UpdateWindow(host.list());
+    ::GdiFlush();
+    pages.push_back(NowMs() - start);
+    PumpAll();
+  }
+  ::ShowWindow(host.Hwnd(), SW_HIDE);
+  return Median(pages);
+}
+
 // Writes a small configuration with the star pictures of the suite's data and loads it.
 bool LoadConfig(UIConfig& config, const std::wstring& pictures) {
   std::wstring xml = L"\xFEFF<?xml version=\"1.0\" encoding=\"utf-16\"?><Brambix><UIConfig><Picture>";
@@ -357,6 +446,11 @@ int wmain(int argc, wchar_t** argv) {
   const ScrollFigures scroll = ScrollMsPerPage(host, *list, kBig);
   std::printf("list_scroll_ms_page: %.2f ms\n", scroll.pageMs);
   std::printf("list_bitblt_ms_screen: %.2f ms\n", scroll.bitBltMs);
+  std::fflush(stdout);
+  ::ShowWindow(host.Hwnd(), SW_HIDE);
+  std::printf("list_bare_insert_us_per_row_1000: %.1f us\n", BareInsertUsPerRow(1000));
+  std::printf("list_bare_insert_us_per_row_50000: %.1f us\n", BareInsertUsPerRow(kBig));
+  std::printf("list_bare_scroll_ms_page: %.2f ms\n", BareScrollMsPerPage(kBig));
   std::fflush(stdout);
   // The host window stays: taking a visible top-level window down costs seconds under Wine.
   ::ExitProcess(0);

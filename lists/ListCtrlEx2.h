@@ -195,4 +195,6 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   std::function<void()> ticksListener_;
   fw::Bitmap plusBox_;
   fw::Bitmap minusBox_;
+  lists::MaskedBitmap plusBoxPrepared_;
+  lists::MaskedBitmap minusBoxPrepared_;
 };
