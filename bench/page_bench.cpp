@@ -17,6 +17,8 @@
 //                           window of this thread, beside the facade's scan, in the same unit (what
 //                           the one blocking hand-over per find costs when the two threads take
 //                           turns, each falling asleep while the other works)
+//   page_handover_max_unanswered_ms  the longest unanswered time of this thread during that bare
+//                           scan (the same probe): what the machine's scheduling alone leaves
 //   page_rss_kb_50000       the growth of the process's working set for 50,000 listed plug-ins (a
 //                           scan through the page of an engine whose reads cost nothing)
 // and what they come from (page_scan_ms, page_facade_scan_ms, page_hop_ms, page_rows,
@@ -315,7 +317,7 @@ class HandOverOnlyCallback : public IBrambixScanCallback {
   HWND target_;
 };
 
-double HandOverScanMs() {
+double HandOverScanMs(double* longestUnansweredMs) {
   IBrambix* facade = nullptr;
   if (FAILED(CreateBrambix(&facade))) return -1;
   ModulePaths paths{};
@@ -324,6 +326,7 @@ double HandOverScanMs() {
   HWND target = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (facade->Init(&paths) == S_OK) {
     HandOverOnlyCallback callback(target);
+    double longest = 0;
     for (int i = 0; i < kFacadeRuns; ++i) {
       std::atomic<bool> done{false};
       double ms = 0;
@@ -333,10 +336,32 @@ double HandOverScanMs() {
         ms = NowMs() - start;
         done = true;
       });
+      // The last run with the probe of the page's scans, sending to the plain window.
+      std::thread probe;
+      if (i == kFacadeRuns - 1)
+        probe = std::thread([&] {
+          while (!done) {
+            const double sent = NowMs();
+            DWORD_PTR result = 0;
+            ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            longest = std::max(longest, NowMs() - sent);
+            ::Sleep(1);
+          }
+        });
       PumpUntil([&] { return done.load(); }, 600000);
       scan.join();
+      if (probe.joinable()) {
+        std::atomic<bool> joined{false};
+        std::thread joiner([&] {
+          probe.join();
+          joined = true;
+        });
+        PumpUntil([&] { return joined.load(); }, 120000);
+        joiner.join();
+      }
       times.push_back(ms);
     }
+    *longestUnansweredMs = longest;
   }
   ::DestroyWindow(target);
   facade->Release();
@@ -507,7 +532,8 @@ int Measure() {
   engine.UseAll();
   const FacadeTimes facade = FacadeMs(engine.CleanEntries());
   const double facadeMs = facade.scanMs;
-  const double handOverScanMs = HandOverScanMs();
+  double handOverLongestUnanswered = 0;
+  const double handOverScanMs = HandOverScanMs(&handOverLongestUnanswered);
   hops.push_back(HopMs());
   const double hopMs = Median(hops);
   if (facadeMs <= 0 || facade.cleanMs <= 0 || hopMs <= 0) {
@@ -537,6 +563,7 @@ int Measure() {
   std::printf("page_handover_scan_ms: %.1f ms\n", handOverScanMs);
   std::printf("page_handover_floor_hops: %.2f hops\n", (handOverScanMs - facadeMs) / kPlugins / hopMs);
   std::printf("page_max_unanswered_ms: %.1f ms\n", longestUnanswered);
+  std::printf("page_handover_max_unanswered_ms: %.1f ms\n", handOverLongestUnanswered);
   std::printf("page_bytes_per_row: %.0f bytes\n", bytesPerRow);
   std::printf("page_cancel_latency_ms: %.1f ms\n", Median(cancels));
   std::printf("page_clean_ms: %.1f ms\n", pageCleanMs);
