@@ -7,7 +7,22 @@
 //   page_bytes_per_row      heap bytes the process keeps per listed plug-in
 //   page_cancel_latency_ms  from a click on the cancel button, made while the rows of one type of
 //                           5,000 plug-ins come in, to the page's final status (median of the runs)
-// and what they come from (page_scan_ms, page_facade_scan_ms, page_hop_ms, page_rows, page_cores).
+//   page_clean_hops         a clean of 1,000 ticked plug-ins through the page, from the clean command
+//                           to the final status (the plug.log block, the usage report, the row
+//                           removals), beside the bare facade clean of the same entries, per plug-in
+//                           in the hop unit
+//   page_clean_max_unanswered_ms  the longest unanswered time during such a clean
+//   page_handover_floor_hops  the floor of page_overhead_hops: the facade's scan on a thread of its
+//                           own whose every find is one bare SendMessage round trip to a plain
+//                           window of this thread, beside the facade's scan, in the same unit (what
+//                           the one blocking hand-over per find costs when the two threads take
+//                           turns, each falling asleep while the other works)
+//   page_handover_max_unanswered_ms  the longest unanswered time of this thread during that bare
+//                           scan (the same probe): what the machine's scheduling alone leaves
+//   page_rss_kb_50000       the growth of the process's working set for 50,000 listed plug-ins (a
+//                           scan through the page of an engine whose reads cost nothing)
+// and what they come from (page_scan_ms, page_facade_scan_ms, page_hop_ms, page_rows,
+// page_clean_ms, page_facade_clean_ms, page_cores).
 // The scan: 5,000 plug-ins of a fake detection engine whose property reads each cost about 20 us,
 // from the start command to the final status through the page (the host's message loop, the four
 // exports), beside the facade's own scan of the same engine in the same run.
@@ -25,6 +40,7 @@
 // Usage: page_bench.exe <suite folder>
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -66,6 +82,13 @@ constexpr int kFacadeRuns = 3;
 constexpr int kHops = 2000;
 constexpr double kReadCostUs = 20.0;
 constexpr wchar_t kFinished[] = L"扫描完成";
+constexpr wchar_t kCleanFinished[] = L"清理完成";
+constexpr int kCleanPlugins = 1000;
+// BRAMBIX_PAGE_BENCH_HUGE changes the number of plug-ins of the memory figure (50,000).
+const int kHugePlugins = [] {
+  const int n = _wtoi(Environment(L"BRAMBIX_PAGE_BENCH_HUGE").c_str());
+  return n > 0 ? n : 50000;
+}();
 
 // A plug-in whose every property read costs about 20 us, as a real engine's do.
 class CostlyEntry : public fake::Entry {
@@ -99,12 +122,44 @@ class BenchEngine {
     }
     small_.push_back(std::make_unique<fake::Type>(L"插件类型"));
     for (int e = 0; e < kWarmUpPlugins; ++e) small_.back()->entries.push_back(Plugin(kPlugins + e));
+    // Bad-rated plug-ins come ticked: a clean command takes them all.
+    clean_.push_back(std::make_unique<fake::Type>(L"插件类型"));
+    for (int e = 0; e < kCleanPlugins; ++e) {
+      CostlyEntry* entry = Plugin(kPlugins + kWarmUpPlugins + e);
+      entry->props.Set(L"CleanType", L"5");
+      clean_.back()->entries.push_back(entry);
+    }
+    empty_.push_back(std::make_unique<fake::Type>(L"插件类型"));
   }
   ~BenchEngine() { fake::SetCurrentEngine(nullptr); }
   bool ok() const { return binding_.ok(); }
 
   void UseAll() { Use(big_); }
   void UseWarmUp() { Use(small_); }
+  void UseClean() { Use(clean_); }
+  void UseEmpty() { Use(empty_); }
+  std::vector<IAntiPluginEntry*> CleanEntries() const {
+    return std::vector<IAntiPluginEntry*>(clean_.back()->entries.begin(), clean_.back()->entries.end());
+  }
+  // 50,000 plug-ins whose reads cost nothing, made before the memory is first looked at.
+  void UseHuge() {
+    if (huge_.empty()) {
+      huge_.push_back(std::make_unique<fake::Type>(L"插件类型"));
+      for (int e = 0; e < kHugePlugins; ++e) {
+        cheap_.push_back(std::make_unique<fake::Entry>(L"浏览器插件 " + std::to_wstring(e)));
+        fake::Entry* entry = cheap_.back().get();
+        entry->props.Set(L"Sort", L"工具栏");
+        entry->props.Set(L"LegacyScore", std::to_wstring(e % 200 - 100));
+        entry->props.Set(L"IsVotable", L"1");
+        entry->props.Set(L"Company", L"某某网络科技有限公司 " + std::to_wstring(e % 500) + L"|Some Network Co.");
+        entry->props.Set(L"Description", L"在浏览器中添加工具条并修改默认搜索引擎。");
+        entry->props.Set(L"LegacyID", std::to_wstring(1000 + e));
+        entry->props.Set(L"CleanType", e % 5 == 0 ? L"5" : L"2");
+        huge_.back()->entries.push_back(entry);
+      }
+    }
+    Use(huge_);
+  }
   // The same plug-ins under one type.
   void UseOneType() {
     if (one_.empty()) {
@@ -135,7 +190,8 @@ class BenchEngine {
 
   fake::Engine engine_;
   std::vector<std::unique_ptr<CostlyEntry>> entries_;
-  std::vector<std::unique_ptr<fake::Type>> big_, small_, one_;
+  std::vector<std::unique_ptr<fake::Entry>> cheap_;
+  std::vector<std::unique_ptr<fake::Type>> big_, small_, one_, clean_, empty_, huge_;
   enginetest::FakeSorvaneBinding binding_;
 };
 
@@ -145,6 +201,24 @@ class NullScanCallback : public IBrambixScanCallback {
   void OnItem(const PluginItem*) override {}
   void OnFinished(const ScanSummary*) override {}
 };
+
+class NullCleanCallback : public IBrambixCleanCallback {
+ public:
+  void OnProgress(const CleanProgress*) override {}
+  void OnResult(const CleanResult*) override {}
+  void OnFinished(const CleanSummary*, int) override {}
+  void OnTrusted(const CleanResult*) override {}
+  int Confirm(IAntiPluginEntry*) override { return kConfirmNotAsked; }
+  void OnTrustedDone(IAntiPluginEntry*) override {}
+};
+
+// The process's working set in kilobytes.
+double WorkingSetKb() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof(counters);
+  if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof(counters))) return 0;
+  return static_cast<double>(counters.WorkingSetSize) / 1024.0;
+}
 
 // Bytes in use on every heap of the process.
 double HeapBytes() {
@@ -180,9 +254,10 @@ double HopMs() {
   return (end - start) / kHops;
 }
 
-// From the scan command to the final status, through the page; the probe, when asked for, sends
-// the page window a message again and again and keeps the longest wait for its answer.
-double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
+// From a command of the page to a final status whose text starts with `finished`; the probe, when
+// asked for, sends the page window a message again and again and keeps the longest wait for its
+// answer.
+double PageCommandMs(HostedPage& page, int command, const wchar_t* finished, double* longestUnansweredMs = nullptr) {
   std::atomic<bool> probing{longestUnansweredMs != nullptr};
   double longest = 0;
   std::thread probe;
@@ -203,11 +278,11 @@ double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
     const double now = NowMs();
     if (now - lastLook < 10) return false;
     lastLook = now;
-    return page.Title().rfind(kFinished, 0) == 0;
+    return page.Title().rfind(finished, 0) == 0;
   };
   const double start = NowMs();
-  page.Click(Shown(page.Item(kStart)) ? kStart : kScan);
-  const bool finished = PumpUntil(finalStatusShown, 600000);
+  page.Click(command);
+  const bool done = PumpUntil(finalStatusShown, 600000);
   const double ms = NowMs() - start;
   probing = false;
   // The probe may be waiting for an answer of this thread.
@@ -221,25 +296,107 @@ double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
     joiner.join();
   }
   if (longestUnansweredMs) *longestUnansweredMs = longest;
-  return finished ? ms : -1;
+  return done ? ms : -1;
 }
 
-double FacadeScanMs() {
+// From the scan command to the final status, through the page.
+double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
+  return PageCommandMs(page, Shown(page.Item(kStart)) ? kStart : kScan, kFinished, longestUnansweredMs);
+}
+
+// The facade's scan with one bare round trip to a plain window of this thread per find, the scan
+// running on a thread of its own while this thread runs the host's loop (median of the runs).
+class HandOverOnlyCallback : public IBrambixScanCallback {
+ public:
+  explicit HandOverOnlyCallback(HWND target) : target_(target) {}
+  void OnProgress(const ScanProgress*) override { ::SendMessageW(target_, WM_NULL, 0, 0); }
+  void OnItem(const PluginItem*) override { ::SendMessageW(target_, WM_NULL, 0, 0); }
+  void OnFinished(const ScanSummary*) override { ::SendMessageW(target_, WM_NULL, 0, 0); }
+
+ private:
+  HWND target_;
+};
+
+double HandOverScanMs(double* longestUnansweredMs) {
   IBrambix* facade = nullptr;
   if (FAILED(CreateBrambix(&facade))) return -1;
   ModulePaths paths{};
   for (auto& folder : paths.folder) engine::CopyToField(folder, ExeFolder().c_str());
   std::vector<double> times;
+  HWND target = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (facade->Init(&paths) == S_OK) {
-    NullScanCallback callback;
+    HandOverOnlyCallback callback(target);
+    double longest = 0;
     for (int i = 0; i < kFacadeRuns; ++i) {
-      const double start = NowMs();
-      facade->Scan(&callback);
-      times.push_back(NowMs() - start);
+      std::atomic<bool> done{false};
+      double ms = 0;
+      std::thread scan([&] {
+        const double start = NowMs();
+        facade->Scan(&callback);
+        ms = NowMs() - start;
+        done = true;
+      });
+      // The last run with the probe of the page's scans, sending to the plain window.
+      std::thread probe;
+      if (i == kFacadeRuns - 1)
+        probe = std::thread([&] {
+          while (!done) {
+            const double sent = NowMs();
+            DWORD_PTR result = 0;
+            ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+            longest = std::max(longest, NowMs() - sent);
+            ::Sleep(1);
+          }
+        });
+      PumpUntil([&] { return done.load(); }, 600000);
+      scan.join();
+      if (probe.joinable()) {
+        std::atomic<bool> joined{false};
+        std::thread joiner([&] {
+          probe.join();
+          joined = true;
+        });
+        PumpUntil([&] { return joined.load(); }, 120000);
+        joiner.join();
+      }
+      times.push_back(ms);
+    }
+    *longestUnansweredMs = longest;
+  }
+  ::DestroyWindow(target);
+  facade->Release();
+  return times.empty() ? -1 : Median(times);
+}
+
+// The facade's own scan of the engine's current plug-ins, and its clean of `entries` (medians).
+struct FacadeTimes {
+  double scanMs = -1;
+  double cleanMs = -1;
+};
+
+FacadeTimes FacadeMs(const std::vector<IAntiPluginEntry*>& entries) {
+  FacadeTimes result;
+  IBrambix* facade = nullptr;
+  if (FAILED(CreateBrambix(&facade))) return result;
+  ModulePaths paths{};
+  for (auto& folder : paths.folder) engine::CopyToField(folder, ExeFolder().c_str());
+  std::vector<double> scans, cleans;
+  if (facade->Init(&paths) == S_OK) {
+    NullScanCallback scanCallback;
+    NullCleanCallback cleanCallback;
+    for (int i = 0; i < kFacadeRuns; ++i) {
+      double start = NowMs();
+      facade->Scan(&scanCallback);
+      scans.push_back(NowMs() - start);
+      start = NowMs();
+      facade->Clean(entries, &cleanCallback, 1);
+      cleans.push_back(NowMs() - start);
     }
   }
   facade->Release();
-  return times.empty() ? -1 : Median(times);
+  if (!scans.empty()) result.scanMs = Median(scans);
+  if (!cleans.empty()) result.cleanMs = Median(cleans);
+  return result;
 }
 
 // A scan of one type of 5,000 plug-ins, cancelled by a posted mouse click on the cancel button once
@@ -348,14 +505,53 @@ int Measure() {
     cancels.push_back(ms);
   }
 
+  // Cleans of 1,000 ticked plug-ins, each listed by a scan first; the last one with the probe.
+  engine.UseClean();
+  std::vector<double> cleanTimes;
+  double cleanLongestUnanswered = 0;
+  for (int i = 0; i <= kRuns; ++i) {
+    if (PageScanMs(page) < 0) {
+      std::fprintf(stderr, "the scan before a clean did not finish: %s\n", Utf8(page.Title()).c_str());
+      return 1;
+    }
+    Pump(300);
+    const double ms = PageCommandMs(page, kClean, kCleanFinished, i == kRuns ? &cleanLongestUnanswered : nullptr);
+    if (ms < 0) {
+      std::fprintf(stderr, "a clean did not finish: %s\n", Utf8(page.Title()).c_str());
+      return 1;
+    }
+    if (i < kRuns) {
+      cleanTimes.push_back(ms);
+      std::fprintf(stderr, "page clean %d: %.0f ms\n", i, ms);
+    }
+  }
+  Pump(300);
+
   const double pageMs = Median(times);
-  const double facadeMs = FacadeScanMs();
+  const double pageCleanMs = Median(cleanTimes);
+  engine.UseAll();
+  const FacadeTimes facade = FacadeMs(engine.CleanEntries());
+  const double facadeMs = facade.scanMs;
+  double handOverLongestUnanswered = 0;
+  const double handOverScanMs = HandOverScanMs(&handOverLongestUnanswered);
   hops.push_back(HopMs());
   const double hopMs = Median(hops);
-  if (facadeMs <= 0 || hopMs <= 0) {
-    std::fprintf(stderr, "the bare facade scan or the hop could not be measured\n");
+  if (facadeMs <= 0 || facade.cleanMs <= 0 || hopMs <= 0) {
+    std::fprintf(stderr, "the bare facade scan or clean or the hop could not be measured\n");
     return 1;
   }
+
+  // The working set's growth for 50,000 listed plug-ins, from an empty list.
+  engine.UseHuge();
+  engine.UseEmpty();
+  PageScanMs(page);
+  Pump(700);
+  const double rssBefore = WorkingSetKb();
+  engine.UseHuge();
+  const double hugeMs = PageScanMs(page);
+  Pump(700);
+  const double rssKb = WorkingSetKb() - rssBefore;
+  std::fprintf(stderr, "50,000 plug-ins through the page: %.0f ms, %d rows\n", hugeMs, ListedRows(page));
   SYSTEM_INFO system{};
   ::GetSystemInfo(&system);
   std::printf("page_scan_ms: %.1f ms\n", pageMs);
@@ -364,9 +560,17 @@ int Measure() {
   std::printf("page_rows: %d rows\n", rows);
   std::printf("page_overhead_hops: %.2f hops\n", (pageMs - facadeMs) / kPlugins / hopMs);
   std::printf("page_scan_ratio: %.2f ratio\n", pageMs / facadeMs);
+  std::printf("page_handover_scan_ms: %.1f ms\n", handOverScanMs);
+  std::printf("page_handover_floor_hops: %.2f hops\n", (handOverScanMs - facadeMs) / kPlugins / hopMs);
   std::printf("page_max_unanswered_ms: %.1f ms\n", longestUnanswered);
+  std::printf("page_handover_max_unanswered_ms: %.1f ms\n", handOverLongestUnanswered);
   std::printf("page_bytes_per_row: %.0f bytes\n", bytesPerRow);
   std::printf("page_cancel_latency_ms: %.1f ms\n", Median(cancels));
+  std::printf("page_clean_ms: %.1f ms\n", pageCleanMs);
+  std::printf("page_facade_clean_ms: %.1f ms\n", facade.cleanMs);
+  std::printf("page_clean_hops: %.2f hops\n", (pageCleanMs - facade.cleanMs) / kCleanPlugins / hopMs);
+  std::printf("page_clean_max_unanswered_ms: %.1f ms\n", cleanLongestUnanswered);
+  std::printf("page_rss_kb_50000: %.0f kB\n", rssKb);
   std::printf("page_cores: %lu cores\n", static_cast<unsigned long>(system.dwNumberOfProcessors));
   std::fflush(stdout);
   return 0;

@@ -28,7 +28,13 @@ void CDlgBrambix::OnResult(const CleanResult* result) {
         break;
     }
     ++clean_.processed;
-    if (result->status == kCleanDone || result->status == kCleanDoneRestart) list_.DeleteEntryRow(result->entry);
+    if (result->status == kCleanDone || result->status == kCleanDoneRestart) {
+      // Rows go as their plug-ins are cleaned, painted at the pace of a scan's new rows: a list
+      // view that lays itself out and repaints for every removed row made each one cost more
+      // than the clean itself.
+      HoldListRedraw();
+      list_.DeleteEntryRow(result->entry);
+    }
   });
 }
 
@@ -87,7 +93,10 @@ int CDlgBrambix::AskConfirmation(IAntiPluginEntry* entry) {
 
 void CDlgBrambix::OnTrustedDone(IAntiPluginEntry* entry) {
   if (!entry) return;
-  RunOnPageThread([&] { list_.DeleteEntryRow(entry); });
+  RunOnPageThread([&] {
+    HoldListRedraw();
+    list_.DeleteEntryRow(entry);
+  });
 }
 
 }  // namespace page

@@ -66,15 +66,20 @@ bool CDlgBrambix::PrepareCleanList(const EntryList& given) {
   const int count = givenMode ? static_cast<int>(given.size()) : list_.GetItemCount();
   for (int i = 0; i < count; ++i) {
     IAntiPluginEntry* e = nullptr;
+    int legacyId = 0;
     if (givenMode) {
       e = given[static_cast<size_t>(i)];
+      if (e) legacyId = engine::LegacyIdOf(e);
     } else {
       ListRowRecord record;
       if (!list_.GetCheck(i) || !list_.GetRowRecord(i, record)) continue;
       e = record.entry;
+      // The id the row was made with: an engine read per ticked row kept the page from answering
+      // for the length of a thousand reads before a big clean.
+      legacyId = record.legacyId;
     }
     if (!e) continue;
-    if (engine::LegacyIdOf(e) == kSuiteBrowserHelperId) {
+    if (legacyId == kSuiteBrowserHelperId) {
       std::wstring text = fw::FillFormat(Text(L"PromptKillOrvBHO"), {PluginItem::FromEntry(e).title});
       if (services::KitMessageBox(Hwnd(), text, WinCaption(L"MainDefault"), 1) == 2) {
         refused = true;

@@ -127,7 +127,8 @@ LRESULT CDlgBrambix::AddFoundPlugin(const PluginItem* item) {
     row = list_.AddBadPlugin(r.entry, sortKey, r.company, 1, L"");
     ticked = true;
   } else {
-    const unsigned legacyId = static_cast<unsigned>(engine::LegacyIdOf(r.entry));
+    const int id = engine::LegacyIdOf(r.entry);
+    const unsigned legacyId = static_cast<unsigned>(id);
     if (r.cleanAdvice == kAdviceKeep) {
       list_.SetKeepGroupHeader(L"");
       if (list_.IsShowAllVisible()) {
@@ -136,17 +137,17 @@ LRESULT CDlgBrambix::AddFoundPlugin(const PluginItem* item) {
         return 1;
       }
       if (list_.SetKeepGroupHeader(L"安全项") == -1) return 1;
-      row = list_.AddKeepPlugin(r.entry, sortKey, r.company, 1, L"");
+      row = list_.AddKeepPlugin(r.entry, sortKey, r.company, 1, L"", id);
     } else if (legacyId >= 70000 && r.cleanAdvice == kAdviceCleanNow) {
       // Unrated but advised for removal: shown and counted with the bad-rated plug-ins.
       if (list_.SetBadGroupHeader(L"") == -1) return 1;
-      row = list_.AddBadPlugin(r.entry, sortKey, r.company, 1, L"");
+      row = list_.AddBadPlugin(r.entry, sortKey, r.company, 1, L"", id);
       ticked = true;
       --scanCount_.other;
       ++scanCount_.bad;
     } else {
       if (list_.SetCleanableGroupHeader(L"") == -1) return 1;
-      row = list_.AddCleanablePlugin(r.entry, sortKey, r.company, 1, L"");
+      row = list_.AddCleanablePlugin(r.entry, sortKey, r.company, 1, L"", id);
     }
   }
   if (row == -1) return 1;

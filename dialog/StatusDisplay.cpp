@@ -251,8 +251,8 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
 }
 
 void CDlgBrambix::UpdateStatus(int kind, const void* record) {
-  // Whatever follows a scan's progress shows the list as it is.
-  if (kind != kStatusScanProgress) ReleaseListRedraw();
+  // Whatever follows a job's progress shows the list as it is.
+  if (kind != kStatusScanProgress && kind != kStatusCleanProgress) ReleaseListRedraw();
   switch (kind) {
     case kStatusReset:
     case kStatusResetAlias:
@@ -322,7 +322,9 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
     case kStatusCleanProgress:
       if (auto* p = static_cast<const CleanProgress*>(record)) {
         title_.SetText(fw::FillFormat(PromptText(L"CleaningPlugin"), {p->text}));
-        progress_.SetPos(p->percent);
+        // The bar repaints itself for every position set, moved or not; it moves every tenth
+        // plug-in of a job of a thousand.
+        if (progress_.GetPos() != p->percent) progress_.SetPos(p->percent);
       }
       break;
     case kStatusCleanFailed:

@@ -11,7 +11,15 @@ int ParseDecimal(const wchar_t* text) {
   while (*text == L' ' || (*text >= L'\t' && *text <= L'\r')) ++text;
   const bool negative = *text == L'-';
   if (*text == L'-' || *text == L'+') ++text;
-  long long value = 0;
+  // Nine digits always fit in 32 bits; 64-bit arithmetic, slow on this 32-bit target, only for more.
+  unsigned small = 0;
+  int digits = 0;
+  for (; digits < 9 && *text >= L'0' && *text <= L'9'; ++text, ++digits) small = small * 10 + (*text - L'0');
+  if (!(*text >= L'0' && *text <= L'9')) {
+    const int value = static_cast<int>(small);  // below 10^9
+    return negative ? -value : value;
+  }
+  long long value = small;
   for (; *text >= L'0' && *text <= L'9'; ++text) {
     value = value * 10 + (*text - L'0');
     if (value > 1LL << 32) break;  // far beyond the limits; the rest cannot bring it back

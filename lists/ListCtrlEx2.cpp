@@ -1,6 +1,7 @@
 #include "lists/ListCtrlEx2.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "dialogs/EntryClassification.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr int kUnratedLegacyId = 70000;  // plug-ins from this id on have no rating yet
 constexpr int kConfirmKeepStyle = 0x30;  // exclamation
+// Row keys past the shared counters' ranges (detail keys end below this one).
+constexpr int kOverflowKeyStart = 0x1000000;
 
 }  // namespace
 
@@ -47,16 +50,103 @@ void CListCtrlEx2::LoadStars() {
   if (grayStar_ && !grayStar_->IsEmpty()) grayStar_->GetSize(&starSize_);
 }
 
-int CListCtrlEx2::NewKey(bool detail) const {
+int CListCtrlEx2::NewKey(bool detail) {
   auto inUse = [this](int key) { return records_.count(key) != 0 || details_.count(key) != 0; };
-  return detail ? lists::NewDetailKey(inUse) : lists::NewRowKey(inUse);
+  if (detail) return lists::NewDetailKey(inUse);
+  // The row keys share their range with the first detail keys, so some 30,000 plug-in rows with
+  // their detail rows use every one of them; a key handed out twice would make two rows one. Rows
+  // beyond that take keys above both ranges.
+  if (!rowKeysFull_) {
+    const int key = lists::NewRowKey(inUse);
+    if (!inUse(key)) return key;
+    rowKeysFull_ = true;
+  }
+  if (overflowKey_ < kOverflowKeyStart) overflowKey_ = kOverflowKeyStart;
+  while (inUse(overflowKey_)) ++overflowKey_;
+  return overflowKey_++;
 }
 
 int CListCtrlEx2::FindKeyRow(int key) const { return RowOfData(key); }
 
+int CListCtrlEx2::HintSlot(int group) const {
+  switch (group) {
+    case kGroupBad:
+      return 0;
+    case kGroupKeep:
+      return 1;
+    case kGroupCleanable:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
 int CListCtrlEx2::FindHeadingRow(int group) const {
   auto it = headingKeys_.find(group);
-  return it == headingKeys_.end() ? -1 : FindKeyRow(it->second);
+  if (it == headingKeys_.end()) return -1;
+  const int slot = HintSlot(group);
+  if (slot < 0) return FindKeyRow(it->second);
+  int& hint = headingRowHint_[slot];
+  if (hint < 0 || KeyOfRow(hint) != it->second) hint = FindKeyRow(it->second);
+  return hint;
+}
+
+void CListCtrlEx2::OnRowInserted(int row) {
+  const RowFacts none = NoRecordFacts();
+  factKeys_.insert(factKeys_.begin() + row, none.sortKey);
+  factNames_.insert(factNames_.begin() + row, none.nameId);
+  factFlags_.insert(factFlags_.begin() + row, none.flags);
+  for (int& hint : headingRowHint_)
+    if (hint >= row) ++hint;
+}
+
+void CListCtrlEx2::OnRowRemoved(int row) {
+  if (row >= 0 && row < static_cast<int>(factKeys_.size())) {
+    factKeys_.erase(factKeys_.begin() + row);
+    factNames_.erase(factNames_.begin() + row);
+    factFlags_.erase(factFlags_.begin() + row);
+  }
+  for (int& hint : headingRowHint_) {
+    if (hint == row) hint = -1;
+    else if (hint > row) --hint;
+  }
+}
+
+void CListCtrlEx2::OnRowsReset() {
+  const size_t rows = static_cast<size_t>(RowCount());
+  const RowFacts none = NoRecordFacts();
+  factKeys_.assign(rows, none.sortKey);
+  factNames_.assign(rows, none.nameId);
+  factFlags_.assign(rows, none.flags);
+  for (size_t row = 0; row < rows; ++row)
+    if (const ListRowRecord* record = RecordOfRow(static_cast<int>(row))) SetFacts(row, FactsOf(*record));
+  for (int& hint : headingRowHint_) hint = -1;
+}
+
+CListCtrlEx2::RowFacts CListCtrlEx2::NoRecordFacts() {
+  return RowFacts{std::numeric_limits<float>::quiet_NaN(), kNoName, 0};
+}
+
+CListCtrlEx2::RowFacts CListCtrlEx2::FactsOf(const ListRowRecord& record) {
+  RowFacts facts{};
+  facts.sortKey = record.sortKey;
+  facts.nameId = nameIds_.emplace(record.name, static_cast<int>(nameIds_.size())).first->second;
+  facts.flags = 0;
+  if (record.entry) facts.flags |= kFactEntry;
+  if (record.legacyId < kUnratedLegacyId) facts.flags |= kFactRated;
+  if (lists::IsHeadingKind(record.kind)) facts.flags |= kFactHeading;
+  return facts;
+}
+
+void CListCtrlEx2::SetFacts(size_t row, const RowFacts& facts) {
+  factKeys_[row] = facts.sortKey;
+  factNames_[row] = facts.nameId;
+  factFlags_[row] = facts.flags;
+}
+
+void CListCtrlEx2::KeepRecord(int row, const ListRowRecord& record) {
+  records_[record.key] = record;
+  if (row >= 0 && row < static_cast<int>(factKeys_.size())) SetFacts(static_cast<size_t>(row), FactsOf(record));
 }
 
 bool CListCtrlEx2::IsExpanded(int key) const {
@@ -92,13 +182,13 @@ int CListCtrlEx2::SetGroupHeader(int group, const std::wstring& text) {
   record.key = key;
   record.kind = group;
   record.count = 1;
-  records_[key] = record;
+  KeepRecord(row, record);
   headingKeys_[group] = key;
   return row;
 }
 
 int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const {
-  const int rows = RowCount();
+  const int rows = std::min(RowCount(), static_cast<int>(factKeys_.size()));
   int begin = 0;
   int end = rows;
   const int heading = FindHeadingRow(group);
@@ -110,38 +200,36 @@ int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstrin
     // Uncounted rows still belong under their own heading: the group runs to the next heading.
     begin = heading + 1;
     end = begin;
-    while (end < rows) {
-      const ListRowRecord* r = RecordOfRow(end);
-      if (r && lists::IsHeadingKind(r->kind)) break;
-      ++end;
-    }
+    while (end < rows && !(factFlags_[static_cast<size_t>(end)] & kFactHeading)) ++end;
   }
   end = std::max(end, begin);
+  const float* keys = factKeys_.data();
+  const int* names = factNames_.data();
+  const unsigned char* flags = factFlags_.data();
 
+  // The first row with a record whose key is not below the new one (a row without record has NaN).
   int p = begin;
-  for (; p < end; ++p) {
-    const ListRowRecord* r = RecordOfRow(p);
-    if (r && r->sortKey >= sortKey) break;
-  }
+  while (p < end && !(keys[p] >= sortKey)) ++p;
   // A plug-in joins the rows of its company.
-  for (int q = p; q < end; ++q) {
-    const ListRowRecord* r = RecordOfRow(q);
-    if (r && r->name == name) return q;
+  auto id = nameIds_.find(name);
+  if (id != nameIds_.end()) {
+    const int nameId = id->second;
+    for (int q = p; q < end; ++q)
+      if (names[q] == nameId) return q;
   }
-  // Among equal keys, rated plug-ins stay ahead of the new row.
+  // Among equal keys, rated plug-ins stay ahead of the new row. The legacy id is the one kept in the
+  // record: reading it from the engine for every row of equal key made each insertion cost a
+  // property read per row of its group.
   for (; p < end; ++p) {
-    const ListRowRecord* r = RecordOfRow(p);
-    if (!r || !r->entry) continue;
-    // The legacy id kept in the record: reading it from the engine for every row of equal key made
-    // each insertion cost a property read per row of its group.
-    if (r->sortKey == sortKey && r->legacyId < kUnratedLegacyId) continue;
+    if (!(flags[p] & kFactEntry)) continue;  // no record, or a heading
+    if (keys[p] == sortKey && (flags[p] & kFactRated)) continue;
     return p;
   }
   return end;
 }
 
 int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name,
-                            int countIt, const std::wstring& itemText) {
+                            int countIt, const std::wstring& itemText, int legacyId) {
   const int position = FindInsertPosition(group, sortKey, name, countIt);
   if (position < 0) return -1;
   const int key = NewKey(false);
@@ -152,10 +240,13 @@ int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float 
   record.kind = kind;
   record.sortKey = sortKey;
   record.entry = entry;
-  record.legacyId = entry ? engine::LegacyIdOf(entry) : 0;
+  if (!entry)
+    record.legacyId = 0;
+  else
+    record.legacyId = legacyId == kLegacyIdFromEntry ? engine::LegacyIdOf(entry) : legacyId;
   record.count = 1;
   record.name = name;
-  records_[key] = record;
+  KeepRecord(row, record);
   if (LoadDetails(entry, key) > 1) expanded_[key] = 0;
   if (countIt) UpdateGroupCount(group, +1);
   return row;
@@ -204,6 +295,7 @@ void CListCtrlEx2::EraseDetailsOf(int rowKey) {
 int CListCtrlEx2::DeleteRow(int row) {
   if (row < 0 || row >= RowCount()) return 0;
   const int key = KeyOfRow(row);
+  rowKeysFull_ = false;  // keys are given back
 
   auto expanded = expanded_.find(key);
   if (expanded != expanded_.end()) {
@@ -275,6 +367,7 @@ void CListCtrlEx2::ClearAll() {
   expanded_.clear();
   records_.clear();
   headingKeys_.clear();
+  rowKeysFull_ = false;
   DeleteAllItems();
 }
 

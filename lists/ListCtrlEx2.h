@@ -6,9 +6,11 @@
 //
 // Split by concern: ListCtrlEx2.cpp rows, groups and detail rows; ListCtrlEx2Paint.cpp painting;
 // ListCtrlEx2Mouse.cpp hit areas, clicks, cursor and tooltip.
+#include <climits>
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/Handles.h"
@@ -36,18 +38,20 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   int SetCleanableGroupHeader(const std::wstring& text) { return SetGroupHeader(kGroupCleanable, text); }
 
   // Insert a plug-in row into a group: its row, or -1. `countIt` nonzero places the row inside the
-  // group's counted rows and raises the heading's count.
+  // group's counted rows and raises the heading's count. A caller that has just read the entry's
+  // legacy id passes it, and the row's record keeps it without another read of the engine.
+  static constexpr int kLegacyIdFromEntry = INT_MIN;
   int AddBadPlugin(IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                   const std::wstring& itemText) {
-    return AddPlugin(kGroupBad, kKindBadPlugin, entry, sortKey, name, countIt, itemText);
+                   const std::wstring& itemText, int legacyId = kLegacyIdFromEntry) {
+    return AddPlugin(kGroupBad, kKindBadPlugin, entry, sortKey, name, countIt, itemText, legacyId);
   }
   int AddKeepPlugin(IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                    const std::wstring& itemText) {
-    return AddPlugin(kGroupKeep, kKindKeepPlugin, entry, sortKey, name, countIt, itemText);
+                    const std::wstring& itemText, int legacyId = kLegacyIdFromEntry) {
+    return AddPlugin(kGroupKeep, kKindKeepPlugin, entry, sortKey, name, countIt, itemText, legacyId);
   }
   int AddCleanablePlugin(IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                         const std::wstring& itemText) {
-    return AddPlugin(kGroupCleanable, kKindCleanablePlugin, entry, sortKey, name, countIt, itemText);
+                         const std::wstring& itemText, int legacyId = kLegacyIdFromEntry) {
+    return AddPlugin(kGroupCleanable, kKindCleanablePlugin, entry, sortKey, name, countIt, itemText, legacyId);
   }
 
   // Changes a heading's count and text; a count of 1 or less removes the heading.
@@ -100,15 +104,37 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   void DrawRowContents(HDC dc, const DRAWITEMSTRUCT& item) override;
   void OnMeasured() override;
   void OnTicksChanged() override;
+  void OnRowInserted(int row) override;
+  void OnRowRemoved(int row) override;
+  void OnRowsReset() override;
 
  private:
+  // What finding a new row's place reads of every row of its group, kept in row order beside the
+  // item data, one array per fact so that the walks are tight loops over contiguous numbers: a walk
+  // over the records themselves (a hash look-up and a string comparison per row) made each
+  // insertion cost more the longer the list grew. A row without record has a sort key that
+  // compares with nothing (NaN) and no company.
+  struct RowFacts {
+    float sortKey;
+    int nameId;
+    unsigned char flags;
+  };
+  enum : unsigned char { kFactEntry = 1, kFactRated = 2, kFactHeading = 4 };
+  static constexpr int kNoName = -1;
+  RowFacts FactsOf(const ListRowRecord& record);
+  static RowFacts NoRecordFacts();
+  void SetFacts(size_t row, const RowFacts& facts);
+  // Stores a new row's record and what its row's facts are.
+  void KeepRecord(int row, const ListRowRecord& record);
+  int HintSlot(int group) const;
+
   int SetGroupHeader(int group, const std::wstring& text);
   int AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name, int countIt,
-                const std::wstring& itemText);
+                const std::wstring& itemText, int legacyId);
   int FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const;
   int LoadDetails(IAntiPluginEntry* entry, int rowKey);
   void EraseDetailsOf(int rowKey);
-  int NewKey(bool detail) const;
+  int NewKey(bool detail);
   bool IsDetailKey(int key) const { return details_.count(key) != 0; }
   void LoadStars();
 
@@ -157,7 +183,18 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   std::map<int, int> expanded_;          // plug-in row key -> expanded flag
   std::map<int, DetailRecord> details_;  // detail key -> record
   std::map<int, int> headingKeys_;       // group -> key of its heading row
+  mutable int headingRowHint_[3] = {-1, -1, -1};  // row of each group's heading when last found
+  // One element per row, in row order.
+  std::vector<float> factKeys_;
+  std::vector<int> factNames_;
+  std::vector<unsigned char> factFlags_;
+  std::unordered_map<std::wstring, int> nameIds_;
+  // Set once a full turn of the shared row keys found none free; cleared when keys are given back.
+  bool rowKeysFull_ = false;
+  int overflowKey_ = 0;
   std::function<void()> ticksListener_;
   fw::Bitmap plusBox_;
   fw::Bitmap minusBox_;
+  lists::MaskedBitmap plusBoxPrepared_;
+  lists::MaskedBitmap minusBoxPrepared_;
 };

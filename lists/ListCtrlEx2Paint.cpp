@@ -186,8 +186,11 @@ void CListCtrlEx2::PaintPluginRow(HDC dc, const RECT& item, int row, const ListR
   if (plugin.legacyId < kUnratedLegacyId) PaintStars(dc, rating, item, record, plugin);
 
   if (IsExpandable(record.key)) {
-    HBITMAP box = IsExpanded(record.key) ? ModuleBitmap(minusBox_, IDB_MINUS_BOX) : ModuleBitmap(plusBox_, IDB_PLUS_BOX);
-    lists::DrawStretchedBitmap(dc, box, RECT{item.left + 6, item.top + 9, item.left + 15, item.top + 18});
+    const RECT box{item.left + 6, item.top + 9, item.left + 15, item.top + 18};
+    if (IsExpanded(record.key))
+      DrawModuleBitmap(dc, minusBox_, minusBoxPrepared_, IDB_MINUS_BOX, box, false);
+    else
+      DrawModuleBitmap(dc, plusBox_, plusBoxPrepared_, IDB_PLUS_BOX, box, false);
   }
 
   if (plugin.legacyId >= kUnratedLegacyId) {

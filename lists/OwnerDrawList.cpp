@@ -35,6 +35,79 @@ void DrawStretchedBitmap(HDC dc, HBITMAP bitmap, const RECT& target) {
                0, 0, size.cx, size.cy, SRCCOPY);
 }
 
+bool MaskedBitmap::Make(HBITMAP bitmap, HDC source) {
+  const SIZE size = BitmapSize(bitmap);
+  if (!bitmap || !source || size.cx <= 0 || size.cy <= 0) return false;
+  size_ = size;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = size.cx;
+  info.bmiHeader.biHeight = -size.cy;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  original_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  image_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  mask_.reset(::CreateBitmap(size.cx, size.cy, 1, 1, nullptr));
+  if (!original_ || !image_ || !mask_) {
+    image_.reset();
+    return false;
+  }
+  fw::MemoryDc work(::CreateCompatibleDC(source));
+  {
+    fw::SelectObjectScope from(source, bitmap);
+    fw::SelectObjectScope to(work.get(), original_.get());
+    ::BitBlt(work.get(), 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  }
+  {
+    // Colour to monochrome: the pixels of the source's background colour become set.
+    fw::SelectObjectScope from(source, original_.get());
+    fw::SelectObjectScope to(work.get(), mask_.get());
+    const COLORREF background = ::SetBkColor(source, RGB(255, 255, 255));
+    ::BitBlt(work.get(), 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
+    ::SetBkColor(source, background);
+  }
+  {
+    fw::SelectObjectScope from(source, original_.get());
+    fw::SelectObjectScope to(work.get(), image_.get());
+    ::BitBlt(work.get(), 0, 0, size.cx, size.cy, source, 0, 0, SRCCOPY);
+  }
+  {
+    // Monochrome to colour takes the target's colours: clear bits white (kept), set bits black.
+    fw::SelectObjectScope from(source, mask_.get());
+    fw::SelectObjectScope to(work.get(), image_.get());
+    const COLORREF text = ::SetTextColor(work.get(), RGB(255, 255, 255));
+    const COLORREF background = ::SetBkColor(work.get(), RGB(0, 0, 0));
+    ::BitBlt(work.get(), 0, 0, size.cx, size.cy, source, 0, 0, SRCAND);
+    ::SetTextColor(work.get(), text);
+    ::SetBkColor(work.get(), background);
+  }
+  return true;
+}
+
+void MaskedBitmap::Draw(HDC dc, HDC source, int x, int y) const {
+  if (!Ready()) return;
+  // The mask keeps the target where the bitmap is white and clears it elsewhere; the image fills
+  // the cleared pixels.
+  const COLORREF text = ::SetTextColor(dc, RGB(0, 0, 0));
+  const COLORREF background = ::SetBkColor(dc, RGB(255, 255, 255));
+  {
+    fw::SelectObjectScope select(source, mask_.get());
+    ::BitBlt(dc, x, y, size_.cx, size_.cy, source, 0, 0, SRCAND);
+  }
+  ::SetTextColor(dc, text);
+  ::SetBkColor(dc, background);
+  fw::SelectObjectScope select(source, image_.get());
+  ::BitBlt(dc, x, y, size_.cx, size_.cy, source, 0, 0, SRCPAINT);
+}
+
+void MaskedBitmap::DrawOpaque(HDC dc, HDC source, int x, int y) const {
+  if (!Ready()) return;
+  fw::SelectObjectScope select(source, original_.get());
+  ::BitBlt(dc, x, y, size_.cx, size_.cy, source, 0, 0, SRCCOPY);
+}
+
 bool COwnerDrawList::Subclass(HWND list) {
   if (!list || !::IsWindow(list)) return false;
   fw::CWnd(list).ModifyStyle(0, LVS_OWNERDRAWFIXED);
@@ -47,6 +120,7 @@ void COwnerDrawList::ReadAllItemData() {
   const int rows = GetItemCount();
   rowData_.assign(static_cast<size_t>(rows > 0 ? rows : 0), 0);
   for (int row = 0; row < rows; ++row) rowData_[static_cast<size_t>(row)] = GetItemData(row);
+  OnRowsReset();
 }
 
 int COwnerDrawList::InsertRow(int position, const std::wstring& text, LPARAM data) {
@@ -73,10 +147,12 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       const LPARAM data = item && (item->mask & LVIF_PARAM) ? item->lParam : 0;
       result = Default();
       const int row = static_cast<int>(result);
-      if (row >= 0 && row <= RowCount())
+      if (row >= 0 && row <= RowCount()) {
         rowData_.insert(rowData_.begin() + row, data);
-      else if (row >= 0)
+        OnRowInserted(row);
+      } else if (row >= 0) {
         ReadAllItemData();
+      }
       if (row >= 0) OnTicksChanged();
       return true;
     }
@@ -89,7 +165,9 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
         LPARAM& data = rowData_[static_cast<size_t>(item->iItem)];
         // The tick belongs to the row, whatever its item data becomes.
         if (data != item->lParam && ticked_.erase(data)) ticked_.insert(item->lParam);
+        const bool changed = data != item->lParam;
         data = item->lParam;
+        if (changed) OnRowsReset();
       }
       return true;
     }
@@ -98,6 +176,7 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       if (result && static_cast<int>(w) >= 0 && static_cast<int>(w) < RowCount()) {
         ticked_.erase(rowData_[static_cast<size_t>(w)]);
         rowData_.erase(rowData_.begin() + static_cast<int>(w));
+        OnRowRemoved(static_cast<int>(w));
         OnTicksChanged();
       }
       return true;
@@ -106,6 +185,7 @@ bool COwnerDrawList::TrackItemMessage(UINT message, WPARAM w, LPARAM l, LRESULT&
       if (result) {
         rowData_.clear();
         ticked_.clear();
+        OnRowsReset();
         OnTicksChanged();
       }
       return true;
@@ -223,9 +303,34 @@ HBITMAP COwnerDrawList::ModuleBitmap(fw::Bitmap& slot, int id) {
   return slot.get();
 }
 
+void COwnerDrawList::DrawModuleBitmap(HDC dc, fw::Bitmap& slot, MaskedBitmap& prepared, int id, const RECT& target,
+                                      bool transparent) {
+  HBITMAP bitmap = ModuleBitmap(slot, id);
+  if (!bitmap) return;
+  if (!bitmapSource_) bitmapSource_.reset(::CreateCompatibleDC(nullptr));
+  if (!prepared.Ready()) prepared.Make(bitmap, bitmapSource_.get());
+  const SIZE size = prepared.Size();
+  const bool asItIs = prepared.Ready() && size.cx == target.right - target.left && size.cy == target.bottom - target.top;
+  if (!asItIs) {
+    // Another size than the place (a bitmap of another resource module): the general blits.
+    if (transparent)
+      DrawTransparentBitmap(dc, bitmap, target);
+    else
+      DrawStretchedBitmap(dc, bitmap, target);
+    return;
+  }
+  if (transparent)
+    prepared.Draw(dc, bitmapSource_.get(), target.left, target.top);
+  else
+    prepared.DrawOpaque(dc, bitmapSource_.get(), target.left, target.top);
+}
+
 void COwnerDrawList::DrawCheckBox(HDC dc, int x, int y, bool checked) {
-  HBITMAP bitmap = checked ? ModuleBitmap(checkTicked_, IDB_CHECK_TICKED) : ModuleBitmap(checkEmpty_, IDB_CHECK_EMPTY);
-  DrawTransparentBitmap(dc, bitmap, RECT{x, y, x + kCheckBoxSize, y + kCheckBoxSize});
+  const RECT target{x, y, x + kCheckBoxSize, y + kCheckBoxSize};
+  if (checked)
+    DrawModuleBitmap(dc, checkTicked_, checkTickedPrepared_, IDB_CHECK_TICKED, target, true);
+  else
+    DrawModuleBitmap(dc, checkEmpty_, checkEmptyPrepared_, IDB_CHECK_EMPTY, target, true);
 }
 
 void COwnerDrawList::SetCheckByRule(int row, bool checked) {

@@ -21,6 +21,29 @@ constexpr COLORREF kRowBorder = RGB(236, 233, 216);
 constexpr COLORREF kRowSelected = RGB(206, 235, 250);
 constexpr int kCheckBoxSize = 13;
 
+// A bitmap drawn at its own size with white as the transparent colour through two plain blits from
+// a prepared mask and image. TransparentBlt and StretchBlt make device contexts of their own on
+// every call, which under Wine costs window-server calls: a screen of rows spent most of its time
+// in the check and expand boxes.
+class MaskedBitmap {
+ public:
+  // Prepares the mask and image of `bitmap`; false when there is none.
+  bool Make(HBITMAP bitmap, HDC source);
+  bool Ready() const { return static_cast<bool>(image_); }
+  SIZE Size() const { return size_; }
+  // Draws at (x, y) through `source`, a memory device context the mask and the image are selected
+  // into for the blits.
+  void Draw(HDC dc, HDC source, int x, int y) const;
+  // The bitmap as it is (no transparency).
+  void DrawOpaque(HDC dc, HDC source, int x, int y) const;
+
+ private:
+  fw::Bitmap original_;  // a copy, for the opaque drawing
+  fw::Bitmap image_;     // white pixels made black
+  fw::Bitmap mask_;      // monochrome: set where the bitmap is white
+  SIZE size_{0, 0};
+};
+
 class COwnerDrawList : public fw::CListCtrl {
  public:
   COwnerDrawList() = default;
@@ -59,6 +82,11 @@ class COwnerDrawList : public fw::CListCtrl {
   virtual void OnMeasured() {}
   // After rows came or went or a row's check box changed.
   virtual void OnTicksChanged() {}
+  // After a row was inserted at `row`, or the row at `row` deleted, or the rows read anew (sorted,
+  // emptied, an item data changed): for what a list keeps in row order beside the item data.
+  virtual void OnRowInserted(int /*row*/) {}
+  virtual void OnRowRemoved(int /*row*/) {}
+  virtual void OnRowsReset() {}
   // Follows the list view's report of an item's state change (its item-changed notification).
   void NoteItemChanged(const NMLISTVIEW& change);
   bool IsKeyTicked(int key) const { return ticked_.count(key) != 0; }
@@ -85,6 +113,10 @@ class COwnerDrawList : public fw::CListCtrl {
   void DrawCheckBox(HDC dc, int x, int y, bool checked);
   // A bitmap of the current resource module, loaded once per list.
   HBITMAP ModuleBitmap(fw::Bitmap& slot, int id);
+  // Draws a module bitmap into `target`: with white transparent, or as it is (stretched when the
+  // sizes differ).
+  void DrawModuleBitmap(HDC dc, fw::Bitmap& slot, MaskedBitmap& prepared, int id, const RECT& target,
+                        bool transparent);
   // Ticks or unticks a row on behalf of the list's own click rules.
   void SetCheckByRule(int row, bool checked);
 
@@ -101,6 +133,9 @@ class COwnerDrawList : public fw::CListCtrl {
   std::unordered_set<LPARAM> ticked_;
   fw::Bitmap checkEmpty_;
   fw::Bitmap checkTicked_;
+  MaskedBitmap checkEmptyPrepared_;
+  MaskedBitmap checkTickedPrepared_;
+  fw::MemoryDc bitmapSource_;  // made once, for the blits of the prepared bitmaps
   // While the list view handles a mouse button, it would tick a row whose state picture was hit on
   // its own (the picture lies under the expand box of the grouped list and under the flat list's
   // own box, and ticks after the click notification). Only the list's click rules tick rows then.

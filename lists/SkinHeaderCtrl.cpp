@@ -29,10 +29,12 @@ void CSkinHeaderCtrl::SetList(CListCtrlEx2* list) {
   // Repainting the square is all a change costs here (no message to the header: the square's place
   // depends on the header's height alone); whether it shows ticked is read when it is painted, once
   // for however many rows changed in between.
+  // Once invalidated it stays so until the header paints: the rows a scan brings or a clean takes
+  // away cost no window-server call each.
   list_->SetTicksListener([this] {
-    if (!IsWindow()) return;
+    if (!IsWindow() || squareInvalid_) return;
     const RECT square = SquareAt(ClientRect());
-    ::InvalidateRect(Hwnd(), &square, FALSE);
+    squareInvalid_ = ::InvalidateRect(Hwnd(), &square, FALSE) != FALSE;
   });
   MakeRoomForSquare();
   Invalidate(false);
@@ -88,6 +90,7 @@ bool CSkinHeaderCtrl::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& resul
     case WM_PAINT:
     case WM_PRINTCLIENT: {
       // The header paints itself, the square goes over the room it left for it.
+      if (message == WM_PAINT && !w) squareInvalid_ = false;
       result = Default();
       if (HDC given = reinterpret_cast<HDC>(w)) {
         PaintSquare(given);

@@ -32,6 +32,7 @@ class CSkinHeaderCtrl : public fw::CHeaderCtrl {
   static RECT SquareAt(const RECT& client);
 
   CListCtrlEx2* list_ = nullptr;
+  bool squareInvalid_ = false;  // the square waits for a paint
   fw::ImageList room_;
   fw::Bitmap empty_;
   fw::Bitmap ticked_;

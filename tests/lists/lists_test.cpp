@@ -296,6 +296,33 @@ TEST_F(GroupedListTest, CollapseAllClosesEveryOpenRow) {
   EXPECT_FALSE(list->IsExpanded(c.key));
 }
 
+// Row keys share their range with the first detail keys: some 30,000 plug-ins with two categories
+// each use up every one of them, and the rows beyond must still have keys of their own.
+TEST_F(GroupedListTest, EveryRowKeepsItsOwnKeyPastTheSharedRange) {
+  constexpr int kPlugins = 33000;
+  const std::vector<std::wstring> twoCategories = {kThreeCategories[0], kThreeCategories[1]};
+  list->SetRedraw(false);  // a row costs a repaint of the list otherwise
+  for (int i = 0; i < kPlugins; ++i) AddAs(kGroupCleanable, {.registries = twoCategories}, -2);
+  list->SetRedraw(true);
+  ASSERT_EQ(list->GetItemCount(), kPlugins + 1);
+  std::set<int> keys;
+  int wrong = 0;
+  for (int row = 1; row <= kPlugins; ++row) {
+    ListRowRecord r;
+    if (!list->GetRowRecord(row, r) || r.key != static_cast<int>(list->GetItemData(row))) ++wrong;
+    keys.insert(static_cast<int>(list->GetItemData(row)));
+  }
+  EXPECT_EQ(wrong, 0) << "rows whose record is another row's";
+  EXPECT_EQ(keys.size(), static_cast<size_t>(kPlugins)) << "keys handed out twice";
+  // A key given back is used again before any past the range (a plug-in joins its company's rows
+  // at their top, so the first one made is the last row).
+  ASSERT_EQ(list->DeleteRow(kPlugins), 1);
+  const int row = AddAs(kGroupCleanable, {}, -2);
+  ListRowRecord added;
+  ASSERT_TRUE(list->GetRowRecord(row, added));
+  EXPECT_LE(added.key, 60000);
+}
+
 TEST(RowKeys, CountersWrapAndSkipKeysInUse) {
   // Row keys run 2..60000 and wrap to 2.
   std::set<int> seen;
