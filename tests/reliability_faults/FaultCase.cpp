@@ -30,7 +30,9 @@ void RunCase(const pagetest::LayoutSpec& spec, const std::string& child, const s
              const FolderStep& afterManifest, const FolderStep& afterRun) {
   pagetest::SuiteLayout layout(spec);
   ASSERT_TRUE(layout.ok()) << layout.error();
-  if (afterManifest) ASSERT_TRUE(afterManifest(layout.folder())) << "breaking the suite folder";
+  if (afterManifest) {
+    ASSERT_TRUE(afterManifest(layout.folder())) << "breaking the suite folder";
+  }
   ::SetEnvironmentVariableW(kCaseVariable, caseName.c_str());
   const pagetest::ChildRun run = pagetest::RunInLayout(layout, child, kCaseMs);
   ::SetEnvironmentVariableW(kCaseVariable, nullptr);
@@ -38,7 +40,9 @@ void RunCase(const pagetest::LayoutSpec& spec, const std::string& child, const s
   EXPECT_TRUE(passed) << (run.ended ? "" : "the host did not end in time (hung)\n") << "exit code " << run.exitCode
                       << "\n"
                       << Quoted(run.output);
-  if (afterRun) EXPECT_TRUE(afterRun(layout.folder()));
+  if (afterRun) {
+    EXPECT_TRUE(afterRun(layout.folder()));
+  }
 }
 
 }  // namespace reliability

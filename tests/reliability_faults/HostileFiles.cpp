@@ -204,9 +204,12 @@ TEST(ChildFile, PageStarts) {
   const bool hidden = !Shown(page.Item(kReportLink));
   const bool read = config ? column == kSoftNameTitle : hidden;
   // A document with a type declaration or broken content is never taken.
-  if (content != Content::kWrongEncoding && content != Content::kFiftyMegabytes)
+  if (content != Content::kWrongEncoding && content != Content::kFiftyMegabytes) {
     EXPECT_FALSE(read) << "the hostile file was read";
-  if (!config) EXPECT_EQ(column, kSoftNameTitle);  // the configuration itself was sound
+  }
+  if (!config) {
+    EXPECT_EQ(column, kSoftNameTitle);  // the configuration itself was sound
+  }
   EXPECT_EQ(column.find(L"SECRET"), std::wstring::npos);
   EXPECT_EQ(column.find(L"lol"), std::wstring::npos);
 

@@ -114,9 +114,12 @@ TEST(ChildModule, PageWorks) {
   else
     EXPECT_TRUE(StartsWith(title, kFinished)) << Utf8(title);
   EXPECT_EQ(ListView_GetItemCount(page.Item(kList)) > 0, !engineGone);
-  if (fault == L"OneByteChanged" && module != L"Skivra.dll")
+  if (fault == L"OneByteChanged" && module != L"Skivra.dll") {
     EXPECT_EQ(::GetModuleHandleW(module.c_str()), nullptr) << "a refused module was loaded";
-  if (kitGone) EXPECT_EQ(::GetModuleHandleW(L"Skivra.dll"), nullptr);
+  }
+  if (kitGone) {
+    EXPECT_EQ(::GetModuleHandleW(L"Skivra.dll"), nullptr);
+  }
 
   // A second scan works the same, and the host may close the page.
   page.Click(kScan);
