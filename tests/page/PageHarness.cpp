@@ -157,6 +157,22 @@ int FindRow(const std::vector<Row>& rows, const std::wstring& title) {
   return -1;
 }
 
+int RowContaining(HWND list, const std::wstring& title) {
+  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
+    wchar_t text[512] = {};
+    ListView_GetItemText(list, i, 0, text, 512);
+    if (std::wstring(text).find(title) != std::wstring::npos) return i;
+  }
+  return -1;
+}
+
+bool UserKeyExists(const std::wstring& path) {
+  HKEY key = nullptr;
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
 void ClickList(HWND list, POINT point) {
   const LPARAM at = MAKELPARAM(point.x, point.y);
   ::PostMessageW(list, WM_LBUTTONUP, 0, at);

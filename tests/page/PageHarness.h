@@ -89,6 +89,10 @@ std::vector<Row> Rows(HWND list);
 int ColumnWidth(HWND list, int column);
 std::wstring ColumnTitle(HWND list, int column);
 int FindRow(const std::vector<Row>& rows, const std::wstring& title);
+// The first row of the list whose first column holds `title` somewhere; -1 when none does.
+int RowContaining(HWND list, const std::wstring& title);
+// Whether the key exists under HKEY_CURRENT_USER.
+bool UserKeyExists(const std::wstring& path);
 // A left click at a point of the list. The list view tracks the button while it is down, so the
 // button's release is queued before it goes down.
 void ClickList(HWND list, POINT point);

@@ -85,22 +85,6 @@ void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& 
   ::RegCloseKey(key);
 }
 
-bool KeyExists(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != 0) return false;
-  ::RegCloseKey(key);
-  return true;
-}
-
-int RowOf(HWND list, const std::wstring& title) {
-  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-    wchar_t text[512] = {};
-    ListView_GetItemText(list, i, 0, text, 512);
-    if (std::wstring(text).find(title) != std::wstring::npos) return i;
-  }
-  return -1;
-}
-
 // The seeded plug-in's keys, removed again whatever the case did.
 class SeededPlugin {
  public:
@@ -125,7 +109,7 @@ class SeededPlugin {
     ::RegDeleteKeyW(HKEY_CURRENT_USER, (L"Software\\Classes\\CLSID\\" + id).c_str());
   }
   bool Intact() const {
-    return KeyExists(kBho + L"\\" + id) && KeyExists(L"Software\\Classes\\CLSID\\" + id + L"\\InprocServer32") &&
+    return pagetest::UserKeyExists(kBho + L"\\" + id) && pagetest::UserKeyExists(L"Software\\Classes\\CLSID\\" + id + L"\\InprocServer32") &&
            ::GetFileAttributesW(module.c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   std::wstring id, title, module;
@@ -152,7 +136,7 @@ TEST(ChildBackup, NothingRemoved) {
   page.Click(kStart);
   ASSERT_TRUE(page.WaitForIdle(kPatienceMs * 2));
   HWND list = page.Item(kList);
-  const int row = RowOf(list, plugin.title);
+  const int row = pagetest::RowContaining(list, plugin.title);
   ASSERT_GE(row, 0) << "the seeded plug-in is listed";
   for (int i = 0; i < ListView_GetItemCount(list); ++i) ListView_SetCheckState(list, i, i == row);
 
@@ -177,7 +161,7 @@ TEST(ChildBackup, NothingRemoved) {
 
   EXPECT_GE(g_refused.load(), 1) << "the backup was never attempted";
   EXPECT_TRUE(plugin.Intact()) << "the clean removed something without its backup";
-  EXPECT_GE(RowOf(list, plugin.title), 0);
+  EXPECT_GE(pagetest::RowContaining(list, plugin.title), 0);
   EXPECT_EQ(page.entry()->QueryClose(), 1);
 }
 

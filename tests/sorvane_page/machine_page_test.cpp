@@ -37,22 +37,6 @@ void SetText(const std::wstring& path, const wchar_t* name, const std::wstring& 
   RegCloseKey(key);
 }
 
-bool KeyExists(const std::wstring& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != 0) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-int RowOf(HWND list, const std::wstring& title) {
-  for (int i = 0; i < ListView_GetItemCount(list); ++i) {
-    wchar_t text[512] = {};
-    ListView_GetItemText(list, i, 0, text, 512);
-    if (std::wstring(text).find(title) != std::wstring::npos) return i;
-  }
-  return -1;
-}
-
 // Answers every question of this process's modal dialogs with Cancel: no browser or shell is closed.
 class Refuser {
  public:
@@ -131,7 +115,7 @@ TEST(MachinePage, ScanCleanRestoreAndScanAgainFindsThePlugin) {
 
   SendMessageW(w, WM_COMMAND, MAKEWPARAM(2073, BN_CLICKED), 0);
   ASSERT_TRUE(PumpUntil(scanned, 60000));
-  const int row = RowOf(list, title);
+  const int row = pagetest::RowContaining(list, title);
   ASSERT_GE(row, 0) << "the seeded plug-in is listed";
   // Only the seeded plug-in is cleaned, whatever else the machine holds.
   for (int i = 0; i < ListView_GetItemCount(list); ++i)
@@ -140,20 +124,20 @@ TEST(MachinePage, ScanCleanRestoreAndScanAgainFindsThePlugin) {
   {
     Refuser user;
     SendMessageW(w, WM_COMMAND, MAKEWPARAM(2005, BN_CLICKED), 0);
-    EXPECT_TRUE(PumpUntil([&] { return scanned() && RowOf(list, title) < 0; }, 60000));
+    EXPECT_TRUE(PumpUntil([&] { return scanned() && pagetest::RowContaining(list, title) < 0; }, 60000));
   }
-  EXPECT_FALSE(KeyExists(kBho + L"\\" + id));
-  EXPECT_FALSE(KeyExists(L"Software\\Classes\\CLSID\\" + id));
+  EXPECT_FALSE(pagetest::UserKeyExists(kBho + L"\\" + id));
+  EXPECT_FALSE(pagetest::UserKeyExists(L"Software\\Classes\\CLSID\\" + id));
   EXPECT_EQ(GetFileAttributesW(module.c_str()), INVALID_FILE_ATTRIBUTES);
 
   std::vector<sorvane::machine::BackupInfo> made = sorvane::machine::ListBackups(backups);
   ASSERT_EQ(made.size(), 1u);
   std::wstring message;
   EXPECT_EQ(sorvane::machine::RestoreBackup(backups, made[0].id, &message), sorvane::machine::RestoreResult::Restored);
-  EXPECT_TRUE(KeyExists(kBho + L"\\" + id));
+  EXPECT_TRUE(pagetest::UserKeyExists(kBho + L"\\" + id));
 
   SendMessageW(w, WM_COMMAND, MAKEWPARAM(2007, BN_CLICKED), 0);
-  EXPECT_TRUE(PumpUntil([&] { return scanned() && RowOf(list, title) >= 0; }, 60000)) << "found again after the restore";
+  EXPECT_TRUE(PumpUntil([&] { return scanned() && pagetest::RowContaining(list, title) >= 0; }, 60000)) << "found again after the restore";
 
   entry->Detach();
   entry->Release();
