@@ -257,6 +257,18 @@ double HopMs() {
 // From a command of the page to a final status whose text starts with `finished`; the probe, when
 // asked for, sends the page window a message again and again and keeps the longest wait for its
 // answer.
+// Joins a probe thread that may be waiting for an answer of this thread, serving its messages.
+void JoinWhilePumping(std::thread& probe) {
+  if (!probe.joinable()) return;
+  std::atomic<bool> joined{false};
+  std::thread joiner([&] {
+    probe.join();
+    joined = true;
+  });
+  PumpUntil([&] { return joined.load(); }, 120000);
+  joiner.join();
+}
+
 double PageCommandMs(HostedPage& page, int command, const wchar_t* finished, double* longestUnansweredMs = nullptr) {
   std::atomic<bool> probing{longestUnansweredMs != nullptr};
   double longest = 0;
@@ -285,16 +297,7 @@ double PageCommandMs(HostedPage& page, int command, const wchar_t* finished, dou
   const bool done = PumpUntil(finalStatusShown, 600000);
   const double ms = NowMs() - start;
   probing = false;
-  // The probe may be waiting for an answer of this thread.
-  if (probe.joinable()) {
-    std::atomic<bool> joined{false};
-    std::thread joiner([&] {
-      probe.join();
-      joined = true;
-    });
-    PumpUntil([&] { return joined.load(); }, 120000);
-    joiner.join();
-  }
+  JoinWhilePumping(probe);
   if (longestUnansweredMs) *longestUnansweredMs = longest;
   return done ? ms : -1;
 }
@@ -350,15 +353,7 @@ double HandOverScanMs(double* longestUnansweredMs) {
         });
       PumpUntil([&] { return done.load(); }, 600000);
       scan.join();
-      if (probe.joinable()) {
-        std::atomic<bool> joined{false};
-        std::thread joiner([&] {
-          probe.join();
-          joined = true;
-        });
-        PumpUntil([&] { return joined.load(); }, 120000);
-        joiner.join();
-      }
+      JoinWhilePumping(probe);
       times.push_back(ms);
     }
     *longestUnansweredMs = longest;
