@@ -35,6 +35,7 @@ void CDlgBrambix::OnResult(const CleanResult* result) {
 void CDlgBrambix::OnFinished(const CleanSummary* summary, int batch) {
   RunOnPageThread([&] {
     RestartShellIfClosed();
+    jobEndShown_ = true;
     UpdateStatus(kStatusCleanFinished);
     bool accepted = false;
     if (summary && summary->restartNeeded) {

@@ -38,13 +38,14 @@ void CDlgBrambix::CleanSelectedPlugin() {
 }
 
 void CDlgBrambix::StartCleaning(const EntryList& given, int batch) {
-  if (adapter_.IsBusy()) return;
+  if (JobRunning()) return;
   cleanList_.clear();
   const bool shellClosed = PrepareCleanList(given);
   if (cleanList_.empty()) return;
   UpdateStatus(kStatusCleanStarted);
   clean_ = CleanCounters{};
   clean_.shellClosed = shellClosed ? 1 : 0;
+  jobEndShown_ = false;
   if (FAILED(adapter_.StartClean(this, cleanList_, batch))) {
     RestartShellIfClosed();
     UpdateStatus(kStatusCleanFailed);

@@ -203,6 +203,7 @@ void CDlgBrambix::OnDestroy() {
   if (balloon_)
     if (ISkivra* kit = services::Kit()) kit->ReleaseImage(&balloon_);
   pendingRepaint_.reset();
+  ShowInStatusPicture(nullptr);
   handOver_.Detach();
   adapter_.Stop(true);
 }
@@ -409,6 +410,7 @@ LRESULT CDlgBrambix::OnPluginUntrusted(const PluginItem* item) {
 }
 
 int CDlgBrambix::QueryExit() {
+  JobRunning();  // a job that has shown its end is no reason to ask
   std::wstring text;
   switch (adapter_.RunState()) {
     case kStateScanning:

@@ -127,6 +127,10 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   LRESULT OnPluginUntrusted(const PluginItem* item);
   // A scan thread that ended without OnFinished and unstopped: the scan failed.
   void WatchScanEnd();
+  // Whether a job runs, for a command of the user. A job whose end the page has already shown
+  // keeps the busy state until its thread has left the engine; a command in that moment waits
+  // for the leaving thread instead of being lost (the page looks idle and offers the command).
+  bool JobRunning();
 
   // Scan flow.
   void OnStartButton();
@@ -178,6 +182,9 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::wstring PromptText(const wchar_t* key) const;
   std::wstring WinCaption(const wchar_t* key) const;
   void ShowPromptPicture(const wchar_t* key);
+  // Puts `picture` (or none) into the status picture and frees the one it replaces when that is
+  // not ours.
+  void ShowInStatusPicture(HBITMAP picture);
   HBRUSH BandBrush();
   void BusyLook();
   void IdleLook();
@@ -226,6 +233,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   fw::Bitmap statusBitmap_;  // the prompt picture the status picture shows now
   fw::Brush bandBrush_;      // made when the welcome view first needs it
   bool scanFinishedSeen_ = false;
+  bool jobEndShown_ = false;  // the running job's OnFinished has shown its end
   bool cancelRequested_ = false;
   bool listHeld_ = false;  // the list's redraw is off until the next refresh
   DWORD listHeldAt_ = 0;

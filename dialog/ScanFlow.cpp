@@ -17,9 +17,17 @@ void CDlgBrambix::OnStartButton() {
   OnScanCommand();
 }
 
+bool CDlgBrambix::JobRunning() {
+  if (!adapter_.IsBusy()) return false;
+  // Inside a hand-over the worker waits for this thread: it cannot leave before the hand-over ends.
+  if (!jobEndShown_ || InHandOver()) return true;
+  adapter_.WaitForWorkers();
+  return adapter_.IsBusy();
+}
+
 void CDlgBrambix::OnScanCommand() {
+  if (JobRunning()) return;
   int s = adapter_.RunState();
-  if (s == kStateScanning || s == kStateCleaning) return;
   if (s == kStateHostExamination) {
     services::KitMessageBox(Hwnd(), PromptText(L"ExaminScanPluginIng"), GetText(), 0);
     return;
@@ -30,6 +38,7 @@ void CDlgBrambix::OnScanCommand() {
   heldBack_.clear();
   list_.SetShowAllVisible(true);
   scanFinishedSeen_ = false;
+  jobEndShown_ = false;
   cancelRequested_ = false;
   if (FAILED(adapter_.StartScan(this)))
     UpdateStatus(kStatusScanFailed);
@@ -38,6 +47,7 @@ void CDlgBrambix::OnScanCommand() {
 }
 
 void CDlgBrambix::OnCancelCommand() {
+  JobRunning();  // a job that has shown its end is not cancelled any more
   int s = adapter_.RunState();
   if (s == kStateScanning || s == kStateCleaning) cancelRequested_ = true;
   adapter_.Stop(false);
@@ -112,6 +122,7 @@ void CDlgBrambix::ReleaseListRedraw() {
 void CDlgBrambix::OnFinished(const ScanSummary*) {
   RunOnPageThread([&] {
     scanFinishedSeen_ = true;
+    jobEndShown_ = true;
     UpdateStatus(kStatusScanFinished);
   });
 }
