@@ -203,6 +203,7 @@ void CDlgBrambix::OnDestroy() {
   if (balloon_)
     if (ISkivra* kit = services::Kit()) kit->ReleaseImage(&balloon_);
   pendingRepaint_.reset();
+  ShowInStatusPicture(nullptr);
   handOver_.Detach();
   adapter_.Stop(true);
 }

@@ -178,6 +178,9 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   std::wstring PromptText(const wchar_t* key) const;
   std::wstring WinCaption(const wchar_t* key) const;
   void ShowPromptPicture(const wchar_t* key);
+  // Puts `picture` (or none) into the status picture and frees the one it replaces when that is
+  // not ours.
+  void ShowInStatusPicture(HBITMAP picture);
   HBRUSH BandBrush();
   void BusyLook();
   void IdleLook();

@@ -38,9 +38,17 @@ std::wstring CDlgBrambix::WinCaption(const wchar_t* key) const {
 void CDlgBrambix::ShowPromptPicture(const wchar_t* key) {
   HBITMAP picture = config_.LoadPromptPicture(key);
   if (!picture) return;
-  statusPicture_.SetBitmap(picture);
+  ShowInStatusPicture(picture);
   statusBitmap_.reset(picture);
   statusPicture_.Show(true);
+}
+
+// The control hands back the picture it showed until now, and frees none when it goes. Unless
+// that picture is our own (freed by its member), nobody else owns it: it is the template's, which
+// the control loaded itself, or a copy the control made of ours (it copies a picture with alpha).
+void CDlgBrambix::ShowInStatusPicture(HBITMAP picture) {
+  fw::Bitmap replaced(statusPicture_.SetBitmap(picture));
+  if (replaced.get() == statusBitmap_.get()) replaced.release();
 }
 
 void CDlgBrambix::LayoutTitleArea() {

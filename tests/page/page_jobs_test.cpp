@@ -4,7 +4,6 @@
 // own (the page starts its engine once per process), with the fake detection engine.
 #include <windows.h>
 #include <commctrl.h>
-#include <wtsapi32.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/fakes/FakeEngine.h"
 #include "tests/page/PageHarness.h"
+#include "tests/page/StandInShell.h"
 #include "tests/page/SuiteLayout.h"
 
 using namespace pagetest;
@@ -105,43 +105,6 @@ class JobEngine {
   enginetest::FakeSorvaneBinding binding_;
   std::vector<std::unique_ptr<JobEntry>> entries_;
 };
-
-// ---- The shell: Wine's own shell process must not be ended, so the page's module finds no shell
-// to end, and the Windows folder it starts the shell from holds this program as "explorer.exe",
-// which only leaves a mark beside itself.
-
-std::wstring ShellFolder() { return ExeFolder() + L"\\windows"; }
-std::wstring ShellMark() { return ShellFolder() + L"\\shell-started"; }
-
-BOOL WINAPI NoSessionProcesses(HANDLE, DWORD, DWORD, PWTS_PROCESS_INFOW* list, DWORD* count) {
-  *list = nullptr;
-  *count = 0;
-  ::SetLastError(ERROR_ACCESS_DENIED);
-  return FALSE;  // and there is no "Progman" window under Wine either
-}
-
-UINT WINAPI StandInWindowsFolder(LPWSTR buffer, UINT size) {
-  const std::wstring folder = ShellFolder();
-  if (size <= folder.size()) return static_cast<UINT>(folder.size() + 1);
-  wcscpy(buffer, folder.c_str());
-  return static_cast<UINT>(folder.size());
-}
-
-// Before the page exists: its shell restarter looks for shells once, at its construction.
-void UseStandInShell() {
-  wchar_t self[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  ::CreateDirectoryW(ShellFolder().c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileW(self, (ShellFolder() + L"\\explorer.exe").c_str(), FALSE));
-  ::DeleteFileW(ShellMark().c_str());
-  ASSERT_NE(Page().module, nullptr);
-  ASSERT_TRUE(PatchImport(Page().module, "wtsapi32.dll", "WTSEnumerateProcessesW",
-                          reinterpret_cast<void*>(&NoSessionProcesses)));
-  ASSERT_TRUE(PatchImport(Page().module, "kernel32.dll", "GetWindowsDirectoryW",
-                          reinterpret_cast<void*>(&StandInWindowsFolder)));
-}
-
-bool ShellStarted() { return ::GetFileAttributesW(ShellMark().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // ---- A user in front of the screen who answers every dialog of the UI thread through `answer`,
 // which may also act on the page before it answers.
@@ -295,7 +258,7 @@ TEST(InPageJob, CloseWhileAConfirmationIsUp) {
   ASSERT_TRUE(engine.ok());
   JobEntry* asks = engine.Plugin(L"确认插件", kShellRestartFlag);
   JobEngine::AsksForConfirmation(asks);
-  UseStandInShell();
+  ASSERT_TRUE(UseStandInShell());
   HostedPage page;
   ScanPage(page, 2);
   HostClose host(page);
@@ -333,7 +296,7 @@ TEST(InPageJob, CloseDuringACleanThatEndedTheShell) {
   JobEngine engine;
   ASSERT_TRUE(engine.ok());
   JobEntry* held = engine.Plugin(L"需要重启资源管理器的插件", kShellRestartFlag);
-  UseStandInShell();
+  ASSERT_TRUE(UseStandInShell());
   HostedPage page;
   ScanPage(page, 2);
   held->holdWhile = page.page();
@@ -429,22 +392,10 @@ TEST(InPageJob, ConfirmationThatCannotBeShownSkipsThePlugin) {
   EXPECT_LT(FindRow(rows, L"普通插件"), 0);
 }
 
-bool IsStandInShell() {
-  wchar_t self[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring path = self;
-  return ::lstrcmpiW(path.substr(path.find_last_of(L'\\') + 1).c_str(), L"explorer.exe") == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (IsStandInShell()) {
-    const HANDLE mark =
-        ::CreateFileW((ExeFolder() + L"\\shell-started").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (mark != INVALID_HANDLE_VALUE) ::CloseHandle(mark);
-    return 0;
-  }
+  if (IsStandInShell()) return RunAsStandInShell();
   ::testing::InitGoogleTest(&argc, argv);
   // The scenarios run only in the processes started for them.
   if (!IsScenarioChild()) {
