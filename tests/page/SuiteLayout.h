@@ -64,6 +64,9 @@ ChildRun RunInLayout(const SuiteLayout& layout, const std::string& name, DWORD t
 
 // True in a program started by RunHost.
 bool IsScenarioChild();
+// main() of a program with scenarios: runs its tests, leaving out those matching `scenarios` (a
+// gtest pattern such as "InPage.*") except in a process started for one of them.
+int RunTestsAndScenarios(int argc, char** argv, const char* scenarios);
 
 // Writes text as UTF-16 with a byte-order mark, or as UTF-8 bytes.
 bool WriteUtf16(const std::wstring& path, const std::wstring& text);

@@ -396,11 +396,5 @@ TEST(InPageJob, ConfirmationThatCannotBeShownSkipsThePlugin) {
 
 int main(int argc, char** argv) {
   if (IsStandInShell()) return RunAsStandInShell();
-  ::testing::InitGoogleTest(&argc, argv);
-  // The scenarios run only in the processes started for them.
-  if (!IsScenarioChild()) {
-    std::string& filter = ::testing::GTEST_FLAG(filter);
-    filter += filter.find('-') == std::string::npos ? "-InPageJob.*" : ":InPageJob.*";
-  }
-  return RUN_ALL_TESTS();
+  return RunTestsAndScenarios(argc, argv, "InPageJob.*");
 }

@@ -1258,11 +1258,5 @@ TEST(InPage, NoUiKit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // The scenarios run only in the processes started for them.
-  if (!IsScenarioChild()) {
-    std::string& filter = ::testing::GTEST_FLAG(filter);
-    filter += filter.find('-') == std::string::npos ? "-InPage.*" : ":InPage.*";
-  }
-  return RUN_ALL_TESTS();
+  return RunTestsAndScenarios(argc, argv, "InPage.*");
 }

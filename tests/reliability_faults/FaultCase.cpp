@@ -48,11 +48,5 @@ void RunCase(const pagetest::LayoutSpec& spec, const std::string& child, const s
 }  // namespace reliability
 
 int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // The children's tests run only in the processes started for them.
-  if (!pagetest::IsScenarioChild()) {
-    std::string& filter = ::testing::GTEST_FLAG(filter);
-    filter += filter.find('-') == std::string::npos ? "-Child*" : ":Child*";
-  }
-  return RUN_ALL_TESTS();
+  return pagetest::RunTestsAndScenarios(argc, argv, "Child*");
 }

@@ -543,11 +543,5 @@ TEST_F(ReliabilityShell, ShellRunsAfterEveryEndOfACleanThatEndedIt) {
 
 int main(int argc, char** argv) {
   if (IsStandInShell()) return RunAsStandInShell();
-  ::testing::InitGoogleTest(&argc, argv);
-  // The scenarios run only in the processes started for them.
-  if (!IsScenarioChild()) {
-    std::string& filter = ::testing::GTEST_FLAG(filter);
-    filter += filter.find('-') == std::string::npos ? "-InLayout.*" : ":InLayout.*";
-  }
-  return RUN_ALL_TESTS();
+  return RunTestsAndScenarios(argc, argv, "InLayout.*");
 }
