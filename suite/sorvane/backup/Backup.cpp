@@ -101,21 +101,17 @@ RestoreResult RestoreBackup(const std::wstring& backupFolder, const std::wstring
     Say(message, L"备份 " + id + L"（" + contents.index.title + L"）的内容都已在原处，未作任何更改");
     return RestoreResult::AlreadyInPlace;
   }
+  auto failed = [&](const std::wstring& what, unsigned long rc) {
+    Say(message, L"恢复备份 " + id + L" 失败：无法写入 " + what + L"（错误 " + std::to_wstring(rc) + L"）");
+    return RestoreResult::Failed;
+  };
   for (const auto& item : contents.registry) {
     if (ItemInPlace(item)) continue;
-    LONG rc = PutBack(item);
-    if (rc != ERROR_SUCCESS) {
-      Say(message, L"恢复备份 " + id + L" 失败：无法写入 " + item.keyPath + L"（错误 " + std::to_wstring(rc) + L"）");
-      return RestoreResult::Failed;
-    }
+    if (LONG rc = PutBack(item); rc != ERROR_SUCCESS) return failed(item.keyPath, static_cast<unsigned long>(rc));
   }
   for (const auto& file : contents.files) {
     if (FileInPlace(file)) continue;
-    DWORD rc = WriteFileData(file);
-    if (rc != ERROR_SUCCESS) {
-      Say(message, L"恢复备份 " + id + L" 失败：无法写入 " + file.path + L"（错误 " + std::to_wstring(rc) + L"）");
-      return RestoreResult::Failed;
-    }
+    if (DWORD rc = WriteFileData(file); rc != ERROR_SUCCESS) return failed(file.path, rc);
   }
   Say(message, L"已恢复备份 " + id + L"（" + contents.index.title + L"）");
   return RestoreResult::Restored;
