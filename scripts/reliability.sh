@@ -80,3 +80,6 @@ echo "reliability_user_objects_leaked: $(figure reliability_user_objects_leaked)
 echo "reliability_threads_leaked: $(figure reliability_threads_leaked)"
 echo "reliability_cycles: $(longest reliability_cycles)"
 echo "reliability_max_unanswered_ms: $(longest reliability_max_unanswered_ms)"
+# Not asked for, but they show whether a long run slows down.
+echo "reliability_cycle_ms_first_tenth: $(longest reliability_cycle_ms_first_tenth)"
+echo "reliability_cycle_ms_last_tenth: $(longest reliability_cycle_ms_last_tenth)"

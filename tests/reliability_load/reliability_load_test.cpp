@@ -173,18 +173,32 @@ class ResponsivenessProbe {
 
 // One cycle: a scan cancelled once rows have come, a full scan, a clean of the ticked rows (whose
 // cleans all fail, so that the next cycle finds the same plug-ins).
-void Cycle(HostedPage& page, int number, int* fullRows) {
+struct CycleTimes {
+  DWORD cancelled = 0, scanned = 0, cleaned = 0;
+};
+
+void Cycle(HostedPage& page, int number, int* fullRows, CycleTimes* times) {
+  DWORD mark = ::GetTickCount();
+  auto lap = [&mark] {
+    const DWORD now = ::GetTickCount();
+    const DWORD took = now - mark;
+    mark = now;
+    return took;
+  };
   page.Click(number == 1 ? kStart : kScan);
   PumpUntil([&] { return RowCount(page) >= 10 || !Busy(page); }, kPatienceMs);
   page.Click(kCancel);
   ASSERT_TRUE(page.WaitForIdle()) << "cycle " << number << ": the cancel did not end the scan";
+  times->cancelled = lap();
 
   ASSERT_NO_FATAL_FAILURE(FullScan(page, kScan));
+  times->scanned = lap();
   if (*fullRows == 0) *fullRows = RowCount(page);
   ASSERT_EQ(RowCount(page), *fullRows) << "cycle " << number;
 
   Command(page, kClean);
   ASSERT_TRUE(page.WaitForIdle()) << "cycle " << number << ": the clean did not end";
+  times->cleaned = lap();
   ASSERT_EQ(page.Title(), kAllFailed) << "cycle " << number;
   ASSERT_EQ(RowCount(page), *fullRows) << "cycle " << number;
 }
@@ -197,17 +211,27 @@ TEST(InLayout, Cycles) {
 
   int fullRows = 0;
   ProcessCounts first, last;
-  DWORD took = 0;
+  std::vector<DWORD> took;
+  // RELIABILITY_TRACE names a file that takes one line a cycle, for a look at where a long run's time goes.
+  const std::wstring tracePath = Environment(L"RELIABILITY_TRACE");
+  FILE* trace = tracePath.empty() ? nullptr : _wfopen(tracePath.c_str(), L"a");
   for (int i = 1; i <= cycles; ++i) {
     const DWORD start = ::GetTickCount();
-    ASSERT_NO_FATAL_FAILURE(Cycle(page, i, &fullRows));
-    took += ::GetTickCount() - start;
+    CycleTimes times;
+    ASSERT_NO_FATAL_FAILURE(Cycle(page, i, &fullRows, &times));
+    took.push_back(::GetTickCount() - start);
+    if (trace) {
+      std::fprintf(trace, "cycle %d: cancelled %lu scanned %lu cleaned %lu ms\n", i, times.cancelled, times.scanned,
+                   times.cleaned);
+      std::fflush(trace);
+    }
     if (i == 1) {
       probe.Pause();
       first = Steady();
       probe.Resume();
     }
   }
+  if (trace) std::fclose(trace);
   probe.Pause();
   last = SettledAt(first);
   probe.Stop();
@@ -215,7 +239,16 @@ TEST(InLayout, Cycles) {
   EXPECT_GT(probe.probes(), 0);
 
   PrintLine("reliability_cycles", cycles);
-  PrintLine("reliability_cycle_ms", static_cast<long>(took / static_cast<DWORD>(cycles)));
+  // The mean cycle, and the means of the first and the last tenth: a run that slows down shows here.
+  auto meanMs = [&took](size_t from, size_t to) {
+    DWORD sum = 0;
+    for (size_t i = from; i < to; ++i) sum += took[i];
+    return static_cast<long>(sum / std::max<size_t>(1, to - from));
+  };
+  const size_t tenth = std::max<size_t>(1, took.size() / 10);
+  PrintLine("reliability_cycle_ms", meanMs(0, took.size()));
+  PrintLine("reliability_cycle_ms_first_tenth", meanMs(0, tenth));
+  PrintLine("reliability_cycle_ms_last_tenth", meanMs(took.size() - tenth, took.size()));
   PrintLine("reliability_handles_after_first", first.handles);
   PrintLine("reliability_handles_after_last", last.handles);
   PrintLine("reliability_gdi_after_first", first.gdi);
