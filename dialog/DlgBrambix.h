@@ -141,7 +141,9 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   // held off and the list is repainted as a whole at the refresh pace and when the scan's status
   // changes.
   void HoldListRedraw();
+  void StartListHold();
   void ReleaseListRedraw();
+  void SetActionColumn(int width, const std::wstring& title);
   // Clean flow (CleanFlow.cpp).
   void ShowNonAdministratorNotice();
   void OnCleanButton();

@@ -91,6 +91,10 @@ void CDlgBrambix::HoldListRedraw() {
   // A stream of finds leaves the page's thread no time for timers, so the refresh pace is also
   // kept here.
   if (listHeld_ && ::GetTickCount() - listHeldAt_ >= kListRefreshMilliseconds) ReleaseListRedraw();
+  StartListHold();
+}
+
+void CDlgBrambix::StartListHold() {
   if (listHeld_) return;
   list_.SetRedraw(false);
   listHeld_ = true;

@@ -159,9 +159,17 @@ bool CDlgBrambix::ProgressPassesThrottle() {
   return true;
 }
 
+// A list view that draws moves and repaints its rows at once when a column's width changes, and
+// again when column 0 is fitted to what is left, which under Wine takes longer than a frame for
+// each; held, the change is shown with the list's next repaint.
+void CDlgBrambix::SetActionColumn(int width, const std::wstring& title) {
+  StartListHold();
+  list_.SetColumnWidth(4, width);
+  list_.SetColumnTitle(4, title);
+}
+
 void CDlgBrambix::ShowScanResult(bool cancelled) {
-  list_.SetColumnWidth(4, 50);
-  list_.SetColumnTitle(4, fw::LoadText(IDS_ACTION_COLUMN));
+  SetActionColumn(50, fw::LoadText(IDS_ACTION_COLUMN));
   const wchar_t* prompt;
   std::wstring text;
   if (scanCount_.found <= 0) {
@@ -181,6 +189,7 @@ void CDlgBrambix::ShowScanResult(bool cancelled) {
   SetRichTitle(text);
   if (!cancelled) progress_.SetPos(100);
   IdleLook();
+  ReleaseListRedraw();
   if (!cancelled) scanButton_.RedrawNow();
 }
 
@@ -259,16 +268,19 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
 }
 
 void CDlgBrambix::UpdateStatus(int kind, const void* record) {
-  // Whatever follows a job's progress shows the list as it is.
-  if (kind != kStatusScanProgress && kind != kStatusCleanProgress) ReleaseListRedraw();
+  // Whatever follows a job's progress shows the list as it is; a scan's start and end change the
+  // action column first, and the list is shown after that.
+  const bool keepsListHeld = kind == kStatusScanProgress || kind == kStatusCleanProgress ||
+                             kind == kStatusScanStarted || kind == kStatusScanCancelled || kind == kStatusScanFinished;
+  if (!keepsListHeld) ReleaseListRedraw();
   switch (kind) {
     case kStatusReset:
     case kStatusResetAlias:
       ResetToStart();
       break;
     case kStatusScanStarted:
-      list_.SetColumnWidth(4, 0);
-      list_.SetColumnTitle(4, L"");
+      // The emptied list is shown at the hold's pace, with the first rows found.
+      SetActionColumn(0, L"");
       statusPicture_.Show(false);
       title_.SetText(PromptText(L"Scaning"));
       progress_.SetPos(0);

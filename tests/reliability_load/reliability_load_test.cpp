@@ -130,6 +130,14 @@ void PrintLine(const char* name, long value) {
 // send after the other, and times each until the page's thread has answered it. A thread that
 // neither pumps nor waits in a pumping wait answers nothing, so a send that waits stands for the
 // whole stretch the page's thread was deaf.
+// What the host's side is doing, for the probe's trace of long stretches.
+enum Step { kStepOther, kStepStartScan, kStepRowsCome, kStepCancel, kStepCancelEnds, kStepFullScan, kStepScanEnds,
+            kStepClean, kStepCleanEnds, kStepCount };
+constexpr const char* kStepNames[kStepCount] = {"other",       "scan click",  "rows coming", "cancel click", "cancel ending",
+                                                "scan click 2", "scan ending", "clean",       "clean ending"};
+std::atomic<int> g_step{kStepOther};
+std::atomic<int> g_cycle{0};
+
 class ResponsivenessProbe {
  public:
   explicit ResponsivenessProbe(HWND page) : page_(page), thread_([this] { Run(); }) {}
@@ -142,12 +150,18 @@ class ResponsivenessProbe {
   void Pause() { active_ = false; }
   void Resume() { active_ = true; }
   long longestMs() const { return longest_.load(); }
+  // Each stretch of at least `ms` is written to `trace` with the steps it began and ended in.
+  void TraceStretches(FILE* trace, long ms) {
+    traceMs_ = ms;
+    trace_ = trace;
+  }
   long probes() const { return probes_.load(); }
 
  private:
   void Run() {
     while (!stop_) {
       const bool active = active_;
+      const int fromStep = g_step;
       const DWORD start = ::GetTickCount();
       DWORD_PTR result = 0;
       const bool answered =
@@ -157,6 +171,9 @@ class ResponsivenessProbe {
       if (!active || !active_) continue;
       longest_ = std::max(longest_.load(), took);
       ++probes_;
+      if (FILE* trace = trace_; trace && took >= traceMs_)
+        std::fprintf(trace, "  cycle %d: %ld ms unanswered, from %s to %s\n", g_cycle.load(), took,
+                     kStepNames[fromStep], kStepNames[g_step.load()]);
       ::Sleep(5);
     }
   }
@@ -166,6 +183,8 @@ class ResponsivenessProbe {
   std::atomic<bool> active_{true};
   std::atomic<long> longest_{0};
   std::atomic<long> probes_{0};
+  std::atomic<FILE*> trace_{nullptr};
+  std::atomic<long> traceMs_{0};
   std::thread thread_;
 };
 
@@ -185,19 +204,30 @@ void Cycle(HostedPage& page, int number, int* fullRows, CycleTimes* times) {
     mark = now;
     return took;
   };
+  g_cycle = number;
+  g_step = kStepStartScan;
   page.Click(number == 1 ? kStart : kScan);
+  g_step = kStepRowsCome;
   PumpUntil([&] { return RowCount(page) >= 10 || !Busy(page); }, kPatienceMs);
+  g_step = kStepCancel;
   page.Click(kCancel);
+  g_step = kStepCancelEnds;
   ASSERT_TRUE(page.WaitForIdle()) << "cycle " << number << ": the cancel did not end the scan";
   times->cancelled = lap();
 
-  ASSERT_NO_FATAL_FAILURE(FullScan(page, kScan));
+  g_step = kStepFullScan;
+  page.Click(kScan);
+  g_step = kStepScanEnds;
+  ASSERT_TRUE(page.WaitForIdle()) << "cycle " << number << ": the scan did not end";
   times->scanned = lap();
   if (*fullRows == 0) *fullRows = RowCount(page);
   ASSERT_EQ(RowCount(page), *fullRows) << "cycle " << number;
 
+  g_step = kStepClean;
   Command(page, kClean);
+  g_step = kStepCleanEnds;
   ASSERT_TRUE(page.WaitForIdle()) << "cycle " << number << ": the clean did not end";
+  g_step = kStepOther;
   times->cleaned = lap();
   ASSERT_EQ(page.Title(), kAllFailed) << "cycle " << number;
   ASSERT_EQ(RowCount(page), *fullRows) << "cycle " << number;
@@ -215,6 +245,7 @@ TEST(InLayout, Cycles) {
   // RELIABILITY_TRACE names a file that takes one line a cycle, for a look at where a long run's time goes.
   const std::wstring tracePath = Environment(L"RELIABILITY_TRACE");
   FILE* trace = tracePath.empty() ? nullptr : _wfopen(tracePath.c_str(), L"a");
+  if (trace) probe.TraceStretches(trace, 50);
   for (int i = 1; i <= cycles; ++i) {
     const DWORD start = ::GetTickCount();
     CycleTimes times;
@@ -231,10 +262,10 @@ TEST(InLayout, Cycles) {
       probe.Resume();
     }
   }
-  if (trace) std::fclose(trace);
   probe.Pause();
   last = SettledAt(first);
   probe.Stop();
+  if (trace) std::fclose(trace);
   EXPECT_EQ(fullRows, kTypes * (kBadPerType + kCleanablePerType) + 3) << "the plug-ins and the three headings";
   EXPECT_GT(probe.probes(), 0);
 
