@@ -81,6 +81,45 @@ void CSkinHeaderCtrl::PaintSquare(HDC dc) {
   lists::DrawTransparentBitmap(dc, bitmap, CheckAllSquare());
 }
 
+// Whether the region waiting for a paint takes in all of `rect`.
+bool CSkinHeaderCtrl::UpdateCovers(const RECT& rect) const {
+  fw::Region update(::CreateRectRgn(0, 0, 0, 0));
+  fw::Region uncovered(::CreateRectRgnIndirect(&rect));
+  if (!update || !uncovered || ::GetUpdateRgn(Hwnd(), update.get(), FALSE) == ERROR) return false;
+  return ::CombineRgn(uncovered.get(), uncovered.get(), update.get(), RGN_DIFF) == NULLREGION;
+}
+
+// What the header drew under the square, kept from a paint that drew all of it.
+void CSkinHeaderCtrl::KeepSquareBackground(HDC dc) {
+  const RECT square = CheckAllSquare();
+  if (!squareBackground_) squareBackground_.reset(::CreateCompatibleBitmap(dc, kSquare, kSquare));
+  fw::MemoryDc target(::CreateCompatibleDC(dc));
+  if (!squareBackground_ || !target) return;
+  fw::SelectObjectScope selected(target.get(), squareBackground_.get());
+  backgroundAt_ = ::BitBlt(target.get(), 0, 0, kSquare, kSquare, dc, square.left, square.top, SRCCOPY) ? square : RECT{};
+}
+
+// A change of ticks leaves only the square waiting for a paint: it is drawn again over the kept
+// background, instead of the whole header (a themed header costs milliseconds a paint under Wine,
+// and a scan changes the ticks with every find).
+bool CSkinHeaderCtrl::PaintSquareAlone() {
+  const RECT square = CheckAllSquare();
+  RECT waiting, both;
+  if (!squareBackground_ || !::EqualRect(&square, &backgroundAt_) || !::GetUpdateRect(Hwnd(), &waiting, FALSE))
+    return false;
+  ::UnionRect(&both, &waiting, &square);
+  if (!::EqualRect(&both, &square)) return false;
+  squareInvalid_ = false;
+  fw::PaintDc paint(Hwnd());
+  fw::MemoryDc source(::CreateCompatibleDC(paint.get()));
+  if (source) {
+    fw::SelectObjectScope selected(source.get(), squareBackground_.get());
+    ::BitBlt(paint.get(), square.left, square.top, kSquare, kSquare, source.get(), 0, 0, SRCCOPY);
+  }
+  PaintSquare(paint.get());
+  return true;
+}
+
 bool CSkinHeaderCtrl::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
   switch (message) {
     case WM_LBUTTONUP:
@@ -89,15 +128,23 @@ bool CSkinHeaderCtrl::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& resul
       return false;
     case WM_PAINT:
     case WM_PRINTCLIENT: {
-      // The header paints itself, the square goes over the room it left for it.
-      if (message == WM_PAINT && !w) squareInvalid_ = false;
-      result = Default();
       if (HDC given = reinterpret_cast<HDC>(w)) {
+        result = Default();
         PaintSquare(given);
-      } else {
-        fw::WindowDc dc(Hwnd());
-        if (dc) PaintSquare(dc.get());
+        return true;
       }
+      if (message == WM_PAINT && PaintSquareAlone()) {
+        result = 0;
+        return true;
+      }
+      // The header paints itself, the square goes over the room it left for it.
+      const bool squareRepainted = UpdateCovers(CheckAllSquare());
+      squareInvalid_ = false;
+      result = Default();
+      fw::WindowDc dc(Hwnd());
+      if (!dc) return true;
+      if (squareRepainted) KeepSquareBackground(dc.get());
+      PaintSquare(dc.get());
       return true;
     }
     default:

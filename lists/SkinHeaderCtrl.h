@@ -27,6 +27,9 @@ class CSkinHeaderCtrl : public fw::CHeaderCtrl {
   void TickAll();
   void UntickAll();
   void PaintSquare(HDC dc);
+  bool PaintSquareAlone();
+  bool UpdateCovers(const RECT& rect) const;
+  void KeepSquareBackground(HDC dc);
   void MakeRoomForSquare();
   // The square for a header of this client rectangle: centred on the height, as far from the left.
   static RECT SquareAt(const RECT& client);
@@ -36,4 +39,6 @@ class CSkinHeaderCtrl : public fw::CHeaderCtrl {
   fw::ImageList room_;
   fw::Bitmap empty_;
   fw::Bitmap ticked_;
+  fw::Bitmap squareBackground_;  // what the header draws under the square
+  RECT backgroundAt_{};          // where that was; empty: nothing kept
 };
