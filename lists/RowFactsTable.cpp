@@ -1,0 +1,119 @@
+#include "lists/RowFactsTable.h"
+
+#include <limits>
+
+namespace lists {
+namespace {
+
+constexpr float kNoKey = -std::numeric_limits<float>::infinity();
+
+}  // namespace
+
+RowFactsTable::Place RowFactsTable::Locate(size_t row) const {
+  size_t c = 0;
+  for (; c < chunks_.size(); ++c) {
+    const size_t n = chunks_[c].rows.size();
+    if (row < n) return Place{c, row};
+    row -= n;
+  }
+  return Place{c, 0};
+}
+
+void RowFactsTable::Remax(Chunk& chunk) {
+  chunk.maxKey = kNoKey;
+  for (const RowFacts& f : chunk.rows)
+    if (f.sortKey > chunk.maxKey) chunk.maxKey = f.sortKey;  // false for NaN
+}
+
+void RowFactsTable::Assign(const std::vector<RowFacts>& rows) {
+  chunks_.clear();
+  size_ = rows.size();
+  // Half-full chunks, so that the next insertions do not split them at once.
+  const size_t per = kChunkLimit / 2;
+  for (size_t done = 0; done < rows.size(); done += per) {
+    const size_t n = rows.size() - done < per ? rows.size() - done : per;
+    const auto from = rows.begin() + static_cast<std::ptrdiff_t>(done);
+    Chunk chunk{std::vector<RowFacts>(from, from + static_cast<std::ptrdiff_t>(n)), kNoKey};
+    Remax(chunk);
+    chunks_.push_back(std::move(chunk));
+  }
+}
+
+void RowFactsTable::Insert(size_t row, const RowFacts& facts) {
+  if (row > size_) row = size_;
+  Place at = Locate(row);
+  if (at.chunk == chunks_.size()) {
+    // At the end: the last chunk while it has room.
+    if (chunks_.empty() || chunks_.back().rows.size() >= kChunkLimit) chunks_.push_back(Chunk{{}, kNoKey});
+    at = Place{chunks_.size() - 1, chunks_.back().rows.size()};
+  }
+  Chunk* chunk = &chunks_[at.chunk];
+  if (chunk->rows.size() >= kChunkLimit) {
+    // A full chunk gives its second half to a new one after it.
+    const size_t half = chunk->rows.size() / 2;
+    Chunk second{std::vector<RowFacts>(chunk->rows.begin() + static_cast<std::ptrdiff_t>(half), chunk->rows.end()),
+                 kNoKey};
+    chunk->rows.resize(half);
+    Remax(*chunk);
+    Remax(second);
+    chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk) + 1, std::move(second));
+    chunk = &chunks_[at.chunk];
+    if (at.offset > half) {
+      ++at.chunk;
+      at.offset -= half;
+      chunk = &chunks_[at.chunk];
+    }
+  }
+  chunk->rows.insert(chunk->rows.begin() + static_cast<std::ptrdiff_t>(at.offset), facts);
+  if (facts.sortKey > chunk->maxKey) chunk->maxKey = facts.sortKey;
+  ++size_;
+}
+
+void RowFactsTable::Erase(size_t row) {
+  if (row >= size_) return;
+  const Place at = Locate(row);
+  Chunk& chunk = chunks_[at.chunk];
+  const float key = chunk.rows[at.offset].sortKey;
+  chunk.rows.erase(chunk.rows.begin() + static_cast<std::ptrdiff_t>(at.offset));
+  --size_;
+  if (chunk.rows.empty())
+    chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(at.chunk));
+  else if (key == chunk.maxKey)
+    Remax(chunk);
+}
+
+void RowFactsTable::Set(size_t row, const RowFacts& facts) {
+  if (row >= size_) return;
+  const Place at = Locate(row);
+  Chunk& chunk = chunks_[at.chunk];
+  RowFacts& slot = chunk.rows[at.offset];
+  const float old = slot.sortKey;
+  slot = facts;
+  if (facts.sortKey > chunk.maxKey)
+    chunk.maxKey = facts.sortKey;
+  else if (old == chunk.maxKey)
+    Remax(chunk);
+}
+
+const RowFacts& RowFactsTable::At(size_t row) const {
+  const Place at = Locate(row);
+  return chunks_[at.chunk].rows[at.offset];
+}
+
+size_t RowFactsTable::FirstKeyNotBelow(size_t begin, size_t end, float key) const {
+  if (begin >= end) return end;
+  size_t row = begin;
+  for (auto [c, offset] = Locate(begin); c < chunks_.size() && row < end; ++c, offset = 0) {
+    const Chunk& chunk = chunks_[c];
+    const size_t n = chunk.rows.size();
+    if (!(chunk.maxKey >= key)) {
+      row += n - offset;
+      continue;
+    }
+    for (size_t i = offset; i < n && row < end; ++i, ++row)
+      if (chunk.rows[i].sortKey >= key) return row;
+  }
+  return end;
+}
+
+}  // namespace lists
