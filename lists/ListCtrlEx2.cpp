@@ -197,7 +197,7 @@ int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstrin
   auto id = nameIds_.find(name);
   if (id != nameIds_.end()) {
     const int nameId = id->second;
-    const int q = at(facts_.FindIf(p, end, [nameId](const RowFacts& f) { return f.nameId == nameId; }));
+    const int q = at(facts_.FirstName(p, end, nameId));
     if (q < end) return q;
   }
   // Among equal keys, rated plug-ins stay ahead of the new row. The legacy id is the one kept in the

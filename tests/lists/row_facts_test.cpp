@@ -27,6 +27,12 @@ size_t ModelFirstName(const std::vector<RowFacts>& rows, size_t begin, size_t en
   return end;
 }
 
+size_t ModelFirstFlag(const std::vector<RowFacts>& rows, size_t begin, size_t end, unsigned char flag) {
+  for (size_t i = begin; i < end; ++i)
+    if (rows[i].flags & flag) return i;
+  return end;
+}
+
 // What went wrong first, or empty.
 std::string Compare(const RowFactsTable& table, const std::vector<RowFacts>& model) {
   if (table.size() != model.size()) return "size " + std::to_string(table.size()) + " for " + std::to_string(model.size());
@@ -41,11 +47,12 @@ std::string Compare(const RowFactsTable& table, const std::vector<RowFacts>& mod
 TEST(RowFactsTable, FollowsAPlainArrayThroughChunkSplitsAndRemovals) {
   std::mt19937 random(7);
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  // Few keys, so that equal keys and whole chunks below a key are common; NaN for rows without record.
+  // Few keys, so that equal keys and whole chunks below a key are common; more names than a chunk
+  // tells apart; NaN and no name for rows without record.
   auto facts = [&] {
     const int k = static_cast<int>(random() % 9);
-    return RowFacts{k == 8 ? nan : -static_cast<float>(k) / 2, static_cast<int>(random() % 40),
-                    static_cast<unsigned char>(random() % 8)};
+    if (k == 8) return RowFacts{nan, -1, 0};
+    return RowFacts{-static_cast<float>(k) / 2, static_cast<int>(random() % 600), static_cast<unsigned char>(random() % 8)};
   };
   RowFactsTable table;
   std::vector<RowFacts> model;
@@ -73,12 +80,15 @@ TEST(RowFactsTable, FollowsAPlainArrayThroughChunkSplitsAndRemovals) {
         size_t begin = random() % (model.size() + 1), end = random() % (model.size() + 1);
         if (begin > end) std::swap(begin, end);
         const float key = -static_cast<float>(random() % 9) / 2;
-        const int name = static_cast<int>(random() % 40);
+        const int name = static_cast<int>(random() % 600);
         ASSERT_EQ(table.FirstKeyNotBelow(begin, end, key), ModelFirstKeyNotBelow(model, begin, end, key))
             << "step " << step << " [" << begin << ", " << end << ") key " << key;
-        ASSERT_EQ(table.FindIf(begin, end, [name](const RowFacts& f) { return f.nameId == name; }),
-                  ModelFirstName(model, begin, end, name))
+        ASSERT_EQ(table.FirstName(begin, end, name), ModelFirstName(model, begin, end, name))
             << "step " << step << " [" << begin << ", " << end << ") name " << name;
+        const unsigned char flag = static_cast<unsigned char>(1u << (random() % 3));
+        ASSERT_EQ(table.FindIf(begin, end, [flag](const RowFacts& f) { return (f.flags & flag) != 0; }),
+                  ModelFirstFlag(model, begin, end, flag))
+            << "step " << step << " [" << begin << ", " << end << ") flag " << int{flag};
       }
     }
   }
