@@ -6,7 +6,7 @@ namespace engine {
 
 // As wcstol reads base 10 (leading white space, a sign, digits; saturated at the int limits), without
 // the locale work that made it the larger part of reading an entry.
-int ParseDecimal(const wchar_t* text) {
+int ParseDecimalText(const wchar_t* text) {
   if (!text) return 0;
   while (*text == L' ' || (*text >= L'\t' && *text <= L'\r')) ++text;
   const bool negative = *text == L'-';

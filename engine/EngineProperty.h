@@ -52,6 +52,24 @@ inline void AssignText(std::wstring* out, const wchar_t* text, size_t length) {
   for (size_t i = 0; i < length; ++i) to[i] = text[i];
 }
 inline void AssignText(std::wstring* out, const wchar_t* text) { AssignText(out, text, std::wcslen(text)); }
+// Puts `text` up to its end or its first `stop` character into `out`, in one pass over the text
+// while it fits the characters `out` already has (a record refilled for every entry of a scan holds
+// texts of about the length of the next ones); a longer text's rest is appended.
+inline void AssignTextUntil(std::wstring* out, const wchar_t* text, wchar_t stop) {
+  wchar_t* to = out->data();
+  const size_t held = out->size();
+  for (size_t n = 0; n < held; ++n) {
+    const wchar_t c = text[n];
+    if (c == L'\0' || c == stop) {
+      out->resize(n);
+      return;
+    }
+    to[n] = c;
+  }
+  size_t end = held;
+  while (text[end] != L'\0' && text[end] != stop) ++end;
+  out->append(text + held, end - held);
+}
 
 // Assigns the property's text to `out` (empty when unreadable); true when it was readable.
 template <typename Object>
@@ -73,8 +91,24 @@ std::wstring ReadPropertyOrEmpty(Object* object, const wchar_t* name, int capaci
   return text;
 }
 
-// A decimal text as the engine writes numbers; 0 when it holds none.
-int ParseDecimal(const wchar_t* text);
+// A decimal text in full generality (see ParseDecimal).
+int ParseDecimalText(const wchar_t* text);
+
+// A decimal text as the engine writes numbers; 0 when it holds none. As wcstol reads base 10. The
+// engine's numbers are a few digits with at most a minus sign, read here without a call; anything
+// else takes the general parse.
+inline int ParseDecimal(const wchar_t* text) {
+  if (!text) return 0;
+  const wchar_t* p = text;
+  const bool negative = *p == L'-';
+  if (negative) ++p;
+  // Nine digits always fit.
+  int value = 0;
+  int digits = 0;
+  for (; digits < 9 && *p >= L'0' && *p <= L'9'; ++p, ++digits) value = value * 10 + (*p - L'0');
+  if (digits > 0 && *p == L'\0') return negative ? -value : value;
+  return ParseDecimalText(text);
+}
 inline int ParseDecimal(const std::wstring& text) { return ParseDecimal(text.c_str()); }
 
 // A numeric property read into a buffer of `capacity` characters; nullopt when unreadable.

@@ -1,13 +1,25 @@
 #include "engine/PluginItem.h"
 
-#include <cwchar>
-
 #include "engine/EngineProperty.h"
 
 namespace engine {
 namespace {
 
 bool IsBadRated(int cleanType) { return cleanType == 4 || cleanType == 5; }
+
+int AdviceOfCleanType(int cleanType) {
+  if (cleanType == 2) return kAdviceCleanable;
+  if (IsBadRated(cleanType)) return kAdviceCleanNow;
+  return kAdviceKeep;
+}
+
+// Reads a text property into `out` through `buffer`; empty when unreadable.
+void AssignRead(PropertyBuffer& buffer, IAntiPluginEntry* from, const wchar_t* name, std::wstring* out) {
+  if (buffer.Read(from, name))
+    AssignTextUntil(out, buffer.text(), L'\0');
+  else
+    out->clear();
+}
 
 }  // namespace
 
@@ -33,11 +45,7 @@ int CategoryOf(IAntiPluginEntry* entry) {
 
 int AdviceOf(IAntiPluginEntry* entry) {
   const auto value = ReadNumberIfAny(entry, L"CleanType", 20);
-  if (!value) return kAdviceKeep;
-  const int cleanType = *value;
-  if (cleanType == 2) return kAdviceCleanable;
-  if (IsBadRated(cleanType)) return kAdviceCleanNow;
-  return kAdviceKeep;
+  return value ? AdviceOfCleanType(*value) : kAdviceKeep;
 }
 
 const wchar_t* AdviceTextKey(int advice) {
@@ -68,29 +76,33 @@ void PluginItem::AssignFromEntry(IAntiPluginEntry* from) {
     *this = PluginItem();
     return;
   }
-  category = CategoryOf(from);
-  AssignProperty(from, L"Title", &title);
-  AssignProperty(from, L"Sort", &sort);
-  if (auto legacy = ReadNumberIfAny(from, L"LegacyScore")) {
-    score = ScoreFromLegacy(*legacy);
+  // Every read of the record goes through one buffer: a buffer per read made the frame of this
+  // function several pages deep, probed page by page on every entry of a scan.
+  PropertyBuffer buffer;
+  // The short buffer is the engine's contract for the category's read: a longer text counts as
+  // unreadable.
+  const bool bad = IsBadRated(buffer.Read(from, L"CleanType", 5) ? ParseDecimal(buffer.text()) : 0);
+  const bool trusted = from->IsTrusted() != 0;
+  if (trusted)
+    category = bad ? kCategoryBadTrusted : kCategoryTrusted;
+  else
+    category = bad ? kCategoryBad : kCategoryPlain;
+  AssignRead(buffer, from, L"Title", &title);
+  AssignRead(buffer, from, L"Sort", &sort);
+  if (buffer.Read(from, L"LegacyScore")) {
+    score = ScoreFromLegacy(ParseDecimal(buffer.text()));
     scoreFraction = score / 10.0f;
   } else {
     score = scoreFraction = 0.0f;
   }
-  votable = ReadNumberIfAny(from, L"IsVotable").value_or(1) == 1 ? 1 : 0;
-  {
-    PropertyBuffer buffer;
-    if (buffer.Read(from, L"Company")) {
-      const wchar_t* text = buffer.text();
-      const wchar_t* bar = std::wcschr(text, L'|');
-      AssignText(&company, text, bar ? static_cast<size_t>(bar - text) : std::wcslen(text));
-    } else {
-      company.clear();
-    }
-  }
-  AssignProperty(from, L"Description", &description);
-  legacyId = ReadNumber(from, L"LegacyID");
-  cleanAdvice = AdviceOf(from);
+  votable = !buffer.Read(from, L"IsVotable") || ParseDecimal(buffer.text()) == 1 ? 1 : 0;
+  if (buffer.Read(from, L"Company"))
+    AssignTextUntil(&company, buffer.text(), L'|');
+  else
+    company.clear();
+  AssignRead(buffer, from, L"Description", &description);
+  legacyId = buffer.Read(from, L"LegacyID") ? ParseDecimal(buffer.text()) : 0;
+  cleanAdvice = buffer.Read(from, L"CleanType", 20) ? AdviceOfCleanType(ParseDecimal(buffer.text())) : kAdviceKeep;
   trustTime.clear();
   entry = from;
   safeEntry = nullptr;

@@ -92,20 +92,13 @@ int CListCtrlEx2::FindHeadingRow(int group) const {
 }
 
 void CListCtrlEx2::OnRowInserted(int row) {
-  const RowFacts none = NoRecordFacts();
-  factKeys_.insert(factKeys_.begin() + row, none.sortKey);
-  factNames_.insert(factNames_.begin() + row, none.nameId);
-  factFlags_.insert(factFlags_.begin() + row, none.flags);
+  facts_.Insert(static_cast<size_t>(row), NoRecordFacts());
   for (int& hint : headingRowHint_)
     if (hint >= row) ++hint;
 }
 
 void CListCtrlEx2::OnRowRemoved(int row) {
-  if (row >= 0 && row < static_cast<int>(factKeys_.size())) {
-    factKeys_.erase(factKeys_.begin() + row);
-    factNames_.erase(factNames_.begin() + row);
-    factFlags_.erase(factFlags_.begin() + row);
-  }
+  if (row >= 0) facts_.Erase(static_cast<size_t>(row));
   for (int& hint : headingRowHint_) {
     if (hint == row) hint = -1;
     else if (hint > row) --hint;
@@ -114,12 +107,10 @@ void CListCtrlEx2::OnRowRemoved(int row) {
 
 void CListCtrlEx2::OnRowsReset() {
   const size_t rows = static_cast<size_t>(RowCount());
-  const RowFacts none = NoRecordFacts();
-  factKeys_.assign(rows, none.sortKey);
-  factNames_.assign(rows, none.nameId);
-  factFlags_.assign(rows, none.flags);
+  std::vector<RowFacts> facts(rows, NoRecordFacts());
   for (size_t row = 0; row < rows; ++row)
-    if (const ListRowRecord* record = RecordOfRow(static_cast<int>(row))) SetFacts(row, FactsOf(*record));
+    if (const ListRowRecord* record = RecordOfRow(static_cast<int>(row))) facts[row] = FactsOf(*record);
+  facts_.Assign(facts);
   for (int& hint : headingRowHint_) hint = -1;
 }
 
@@ -138,15 +129,11 @@ CListCtrlEx2::RowFacts CListCtrlEx2::FactsOf(const ListRowRecord& record) {
   return facts;
 }
 
-void CListCtrlEx2::SetFacts(size_t row, const RowFacts& facts) {
-  factKeys_[row] = facts.sortKey;
-  factNames_[row] = facts.nameId;
-  factFlags_[row] = facts.flags;
-}
+void CListCtrlEx2::SetFacts(size_t row, const RowFacts& facts) { facts_.Set(row, facts); }
 
 void CListCtrlEx2::KeepRecord(int row, const ListRowRecord& record) {
   records_[record.key] = record;
-  if (row >= 0 && row < static_cast<int>(factKeys_.size())) SetFacts(static_cast<size_t>(row), FactsOf(record));
+  if (row >= 0 && row < static_cast<int>(facts_.size())) SetFacts(static_cast<size_t>(row), FactsOf(record));
 }
 
 bool CListCtrlEx2::IsExpanded(int key) const {
@@ -188,7 +175,8 @@ int CListCtrlEx2::SetGroupHeader(int group, const std::wstring& text) {
 }
 
 int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstring& name, int countIt) const {
-  const int rows = std::min(RowCount(), static_cast<int>(factKeys_.size()));
+  const int rows = std::min(RowCount(), static_cast<int>(facts_.size()));
+  auto at = [](size_t row) { return static_cast<int>(row); };
   int begin = 0;
   int end = rows;
   const int heading = FindHeadingRow(group);
@@ -199,33 +187,25 @@ int CListCtrlEx2::FindInsertPosition(int group, float sortKey, const std::wstrin
   } else if (heading >= 0) {
     // Uncounted rows still belong under their own heading: the group runs to the next heading.
     begin = heading + 1;
-    end = begin;
-    while (end < rows && !(factFlags_[static_cast<size_t>(end)] & kFactHeading)) ++end;
+    end = at(facts_.FindIf(begin, rows, [](const RowFacts& f) { return (f.flags & kFactHeading) != 0; }));
   }
   end = std::max(end, begin);
-  const float* keys = factKeys_.data();
-  const int* names = factNames_.data();
-  const unsigned char* flags = factFlags_.data();
 
   // The first row with a record whose key is not below the new one (a row without record has NaN).
-  int p = begin;
-  while (p < end && !(keys[p] >= sortKey)) ++p;
+  const int p = at(facts_.FirstKeyNotBelow(begin, end, sortKey));
   // A plug-in joins the rows of its company.
   auto id = nameIds_.find(name);
   if (id != nameIds_.end()) {
     const int nameId = id->second;
-    for (int q = p; q < end; ++q)
-      if (names[q] == nameId) return q;
+    const int q = at(facts_.FirstName(p, end, nameId));
+    if (q < end) return q;
   }
   // Among equal keys, rated plug-ins stay ahead of the new row. The legacy id is the one kept in the
   // record: reading it from the engine for every row of equal key made each insertion cost a
-  // property read per row of its group.
-  for (; p < end; ++p) {
-    if (!(flags[p] & kFactEntry)) continue;  // no record, or a heading
-    if (keys[p] == sortKey && (flags[p] & kFactRated)) continue;
-    return p;
-  }
-  return end;
+  // property read per row of its group. Rows without record and headings are passed over.
+  return at(facts_.FindIf(p, end, [sortKey](const RowFacts& f) {
+    return (f.flags & kFactEntry) && !(f.sortKey == sortKey && (f.flags & kFactRated));
+  }));
 }
 
 int CListCtrlEx2::AddPlugin(int group, int kind, IAntiPluginEntry* entry, float sortKey, const std::wstring& name,

@@ -15,6 +15,7 @@
 
 #include "framework/Handles.h"
 #include "lists/OwnerDrawList.h"
+#include "lists/RowFactsTable.h"
 #include "uikit/KitImage.h"
 
 class UIConfig;
@@ -110,15 +111,10 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
 
  private:
   // What finding a new row's place reads of every row of its group, kept in row order beside the
-  // item data, one array per fact so that the walks are tight loops over contiguous numbers: a walk
-  // over the records themselves (a hash look-up and a string comparison per row) made each
-  // insertion cost more the longer the list grew. A row without record has a sort key that
-  // compares with nothing (NaN) and no company.
-  struct RowFacts {
-    float sortKey;
-    int nameId;
-    unsigned char flags;
-  };
+  // item data (RowFactsTable.h): a walk over the records themselves (a hash look-up and a string
+  // comparison per row) made each insertion cost more the longer the list grew. A row without
+  // record has a sort key that compares with nothing (NaN) and no company.
+  using RowFacts = lists::RowFacts;
   enum : unsigned char { kFactEntry = 1, kFactRated = 2, kFactHeading = 4 };
   static constexpr int kNoName = -1;
   RowFacts FactsOf(const ListRowRecord& record);
@@ -184,10 +180,7 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   std::map<int, DetailRecord> details_;  // detail key -> record
   std::map<int, int> headingKeys_;       // group -> key of its heading row
   mutable int headingRowHint_[3] = {-1, -1, -1};  // row of each group's heading when last found
-  // One element per row, in row order.
-  std::vector<float> factKeys_;
-  std::vector<int> factNames_;
-  std::vector<unsigned char> factFlags_;
+  lists::RowFactsTable facts_;
   std::unordered_map<std::wstring, int> nameIds_;
   // Set once a full turn of the shared row keys found none free; cleared when keys are given back.
   bool rowKeysFull_ = false;

@@ -1,6 +1,12 @@
 // The rules that turn an engine entry into a PluginItem.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cwchar>
+#include <iterator>
+#include <string>
+
+#include "engine/EngineProperty.h"
 #include "engine/PluginItem.h"
 #include "tests/engine/fakes/FakeEngine.h"
 
@@ -67,6 +73,35 @@ TEST(PluginItemFromEntry, CompanyStopsAtTheFirstBar) {
     entry.props.Set(L"Company", c.company);
     EXPECT_EQ(c.expected, PluginItem::FromEntry(&entry).company);
   }
+}
+
+TEST(PluginItemFromEntry, ARefilledRecordHoldsOnlyTheNewEntrysTexts) {
+  // Longer, shorter, and equally long texts than the record held, over the same record.
+  const wchar_t* titles[] = {L"Mid title", L"A much longer title than before", L"Tiny", L"", L"Four", L"Mid title x"};
+  const wchar_t* companies[] = {L"Maker|x", L"A|", L"Much Longer Maker Name|y|z", L"|lead", L"Plain", L"M"};
+  PluginItem item;
+  for (size_t i = 0; i < std::size(titles); ++i) {
+    fake::Entry entry(titles[i]);
+    entry.props.Set(L"Company", companies[i]);
+    item.AssignFromEntry(&entry);
+    const std::wstring company = companies[i];
+    EXPECT_EQ(titles[i], item.title) << i;
+    EXPECT_EQ(company.substr(0, company.find(L'|')), item.company) << i;
+    EXPECT_EQ(std::wcslen(titles[i]), std::wcslen(item.title.c_str())) << i << ": terminated where it ends";
+  }
+}
+
+TEST(ParseDecimal, ReadsAsTheLibraryReadsBaseTen) {
+  struct Case {
+    const wchar_t* text;
+    int expected;
+  } cases[] = {{L"0", 0},           {L"7", 7},          {L"-57", -57},        {L"70000", 70000},
+               {L"123456789", 123456789}, {L"1234567890", 1234567890}, {L"2147483647", INT_MAX},
+               {L"2147483648", INT_MAX}, {L"-2147483648", INT_MIN}, {L"-99999999999", INT_MIN},
+               {L"", 0},            {L"-", 0},          {L"x", 0},            {L"12x", 12},
+               {L" 42", 42},        {L"+5", 5},         {L"-0", 0},           {L"0004", 4}};
+  for (const Case& c : cases) EXPECT_EQ(c.expected, engine::ParseDecimal(c.text)) << "\"" << c.text << "\"";
+  EXPECT_EQ(0, engine::ParseDecimal(static_cast<const wchar_t*>(nullptr)));
 }
 
 TEST(PluginItemFromEntry, VotableUnlessTheEngineSaysOtherwise) {

@@ -1,6 +1,8 @@
 // The grouped list's rows and records: headings and their counts, the insertion order, detail rows
 // and the shared key counters, read back through list-view messages.
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <set>
 
 #include "lists/RowKeys.h"
@@ -108,6 +110,55 @@ TEST_F(GroupedListTest, InsertionOrder) {
     got.erase(got.begin());
     EXPECT_EQ(got, c.expected) << c.what << ": " << Utf8(got);
   }
+}
+
+// The place of each new row against the rules walked over the list's own records, in a group of
+// thousands of rows (many times what the list keeps together for the walk), with rows deleted on
+// the way.
+TEST_F(GroupedListTest, PlacesFollowTheRulesInALongGroup) {
+  auto expected = [this](float key, const std::wstring& name) {
+    const int heading = list->FindHeadingRow(kGroupCleanable);
+    ListRowRecord h;
+    if (heading < 0 || !list->GetRowRecord(heading, h)) return -2;
+    const int end = std::min(heading + h.count, list->GetItemCount());
+    ListRowRecord r;
+    int p = heading + 1;
+    while (p < end && !(list->GetRowRecord(p, r) && r.sortKey >= key)) ++p;
+    for (int q = p; q < end; ++q)
+      if (list->GetRowRecord(q, r) && r.name == name) return q;
+    for (; p < end; ++p) {
+      if (!list->GetRowRecord(p, r) || !r.entry) continue;
+      if (r.sortKey == key && r.legacyId < 70000) continue;
+      return p;
+    }
+    return end;
+  };
+  std::mt19937 random(11);
+  const float keys[] = {-4, -2, -1, -0.5f};
+  list->SetRedraw(false);
+  int wrong = 0;
+  for (int i = 0; i < 3000 && wrong < 5; ++i) {
+    if (i % 7 == 6) {
+      // A row of the group deleted.
+      const int rows = list->GetItemCount();
+      if (rows > 2) list->DeleteRow(1 + static_cast<int>(random() % static_cast<unsigned>(rows - 1)));
+    }
+    const float key = keys[random() % 4];
+    // Companies joined by many rows, and now and then one of a company not yet listed.
+    const std::wstring company = i % 50 == 0 ? L"单独 " + std::to_wstring(i) : L"公司 " + std::to_wstring(random() % 40);
+    const int legacyId = random() % 3 == 0 ? 70000 + i : 1 + i;
+    list->SetCleanableGroupHeader(L"");
+    const int want = expected(key, company);
+    const int got = list->AddCleanablePlugin(Entry({.title = std::to_wstring(i), .company = company, .legacyId = legacyId}),
+                                             key, company, 1, L"");
+    if (got != want) {
+      ++wrong;
+      ADD_FAILURE() << "plug-in " << i << " went to row " << got << ", the rules say " << want;
+    }
+  }
+  list->SetRedraw(true);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(list->GetItemCount(), 2000);
 }
 
 TEST_F(GroupedListTest, GroupsStaySeparate) {
