@@ -267,15 +267,17 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       ResetToStart();
       break;
     case kStatusScanStarted:
-      list_.SetColumnWidth(4, 0);
-      list_.SetColumnTitle(4, L"");
       statusPicture_.Show(false);
       title_.SetText(PromptText(L"Scaning"));
       progress_.SetPos(0);
       progress_.Show(true);
       LayoutTitleArea();
       BusyLook();
+      // Emptied before the action column goes: a column change of a full list costs the list view
+      // time in proportion to its rows, and this is all one unanswered stretch of the page.
       list_.ClearAll();
+      list_.SetColumnWidth(4, 0);
+      list_.SetColumnTitle(4, L"");
       UpdateTrustedLink(true, false);
       reportLink_.Enable(false);
       reportLink_.RedrawNow();
