@@ -22,6 +22,7 @@
 #include "lists/SkinHeaderCtrl.h"
 #include "sysutil/ShellRestarter.h"
 #include "uikit/BitmapButton.h"
+#include "uikit/PacedProgressCtrl.h"
 #include "uikit/UIConfig.h"
 
 struct IKitImage;
@@ -204,7 +205,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   fw::CWnd trustedLink_;
   fw::CStatic title_;
   fw::CStatic tip_;
-  fw::CProgressCtrl progress_;
+  CPacedProgressCtrl progress_;
   CListCtrlEx2 list_;
   CSkinHeaderCtrl header_;
   fw::CButton trust_;

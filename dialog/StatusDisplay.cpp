@@ -259,8 +259,11 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
 }
 
 void CDlgBrambix::UpdateStatus(int kind, const void* record) {
-  // Whatever follows a job's progress shows the list as it is.
-  if (kind != kStatusScanProgress && kind != kStatusCleanProgress) ReleaseListRedraw();
+  // Whatever follows a job's progress shows the list and the bar as they are.
+  if (kind != kStatusScanProgress && kind != kStatusCleanProgress) {
+    ReleaseListRedraw();
+    progress_.SetPaced(false);
+  }
   switch (kind) {
     case kStatusReset:
     case kStatusResetAlias:
@@ -333,7 +336,9 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       if (auto* p = static_cast<const CleanProgress*>(record)) {
         title_.SetText(fw::FillFormat(PromptText(L"CleaningPlugin"), {p->text}));
         // The bar repaints itself for every position set, moved or not; it moves every tenth
-        // plug-in of a job of a thousand.
+        // plug-in of a job of a thousand, and at every one of a short job, whose reports come
+        // unthrottled: its paints are paced.
+        progress_.SetPaced(true);
         if (progress_.GetPos() != p->percent) progress_.SetPos(p->percent);
       }
       break;
