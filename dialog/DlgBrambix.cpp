@@ -26,7 +26,7 @@ constexpr DWORD kListExtendedStyles = LVS_EX_LABELTIP | LVS_EX_FULLROWSELECT | L
 }  // namespace
 
 CDlgBrambix::CDlgBrambix(UIConfig& config)
-    : CDialog(IDD_PAGE), config_(config), progress_(kProgressPaintMilliseconds), list_(&config) {}
+    : CDialog(IDD_PAGE), config_(config), list_(&config) {}
 
 CDlgBrambix::~CDlgBrambix() = default;
 
@@ -38,7 +38,7 @@ void CDlgBrambix::BindControls() {
   Bind(rescueLink_, IDC_PAGE_RESCUE_LINK);
   Bind(trustedLink_, IDC_PAGE_TRUSTED_LINK);
   Bind(title_, IDC_PAGE_TITLE);
-  progress_.SubclassDlgItem(IDC_PAGE_PROGRESS, Hwnd());
+  Bind(progress_, IDC_PAGE_PROGRESS);
   list_.SubclassDlgItem(IDC_PAGE_LIST, Hwnd());
   Bind(trust_, IDC_PAGE_TRUST);
   Bind(scanButton_, IDC_PAGE_SCAN);
@@ -64,7 +64,9 @@ bool CDlgBrambix::OnInitDialog() {
   if (HWND header = list_.GetHeader()) {
     header_.Subclass(header);
     header_.SetList(&list_);
+    headerPaint_.Attach(header);
   }
+  progressPaint_.Attach(progress_.Hwnd());
   UpdateStatus(kStatusReset);
 
   start_.ReplaceControl(GetDlgItem(IDC_PAGE_START));

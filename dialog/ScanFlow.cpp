@@ -95,7 +95,7 @@ void CDlgBrambix::HoldListRedraw() {
   list_.SetRedraw(false);
   // The list view's redraw does not cover its header, whose check-all square follows the ticks: it
   // would be repainted at every look at the page's queue, up to a hundred times a second.
-  header_.SetRedraw(false);
+  headerPaint_.SetPaced(true);
   listHeld_ = true;
   listHeldAt_ = ::GetTickCount();
   ::SetTimer(Hwnd(), kListRefreshTimer, kListRefreshMilliseconds, nullptr);
@@ -105,12 +105,11 @@ void CDlgBrambix::ReleaseListRedraw() {
   if (!listHeld_) return;
   listHeld_ = false;
   ::KillTimer(Hwnd(), kListRefreshTimer);
-  header_.SetRedraw(true);
   list_.SetRedraw(true);
-  // Painted now, with the header: a paint that came while the redraw was off left the list blank,
-  // the header's square was not painted at all, and the next find may hold them again before a
-  // queued paint would be served.
-  ::RedrawWindow(list_.Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  headerPaint_.SetPaced(false);
+  // Painted now: a paint that came while the redraw was off left the list blank, and the next find
+  // may hold it again before a queued paint would be served.
+  list_.RedrawNow();
 }
 
 void CDlgBrambix::OnFinished(const ScanSummary*) {

@@ -262,7 +262,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
   // Whatever follows a job's progress shows the list and the bar as they are.
   if (kind != kStatusScanProgress && kind != kStatusCleanProgress) {
     ReleaseListRedraw();
-    progress_.SetPaced(false);
+    progressPaint_.SetPaced(false);
   }
   switch (kind) {
     case kStatusReset:
@@ -338,7 +338,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
         // The bar repaints itself for every position set, moved or not; it moves every tenth
         // plug-in of a job of a thousand, and at every one of a short job, whose reports come
         // unthrottled: its paints are paced.
-        progress_.SetPaced(true);
+        progressPaint_.SetPaced(true);
         if (progress_.GetPos() != p->percent) progress_.SetPos(p->percent);
       }
       break;
