@@ -64,7 +64,9 @@ bool CDlgBrambix::OnInitDialog() {
   if (HWND header = list_.GetHeader()) {
     header_.Subclass(header);
     header_.SetList(&list_);
+    headerPaint_.Attach(header);
   }
+  progressPaint_.Attach(progress_.Hwnd());
   UpdateStatus(kStatusReset);
 
   start_.ReplaceControl(GetDlgItem(IDC_PAGE_START));

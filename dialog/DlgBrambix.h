@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "dialog/PageControls.h"
 #include "dialog/TimerRegistry.h"
 #include "engine/IBrambix.h"
 #include "engine/ModuleBrambix.h"
@@ -22,6 +23,7 @@
 #include "lists/SkinHeaderCtrl.h"
 #include "sysutil/ShellRestarter.h"
 #include "uikit/BitmapButton.h"
+#include "uikit/PaintPacer.h"
 #include "uikit/UIConfig.h"
 
 struct IKitImage;
@@ -209,6 +211,10 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   fw::CProgressCtrl progress_;
   CListCtrlEx2 list_;
   CSkinHeaderCtrl header_;
+  // While a clean reports, the bar is painted at the pace of a scan's reports; while the list's
+  // redraw is held, its header (whose check-all square follows the ticks) is held with it.
+  PaintPacer progressPaint_{kProgressPaintMilliseconds};
+  PaintPacer headerPaint_{PaintPacer::kHeld};
   fw::CButton trust_;
   fw::CButton scanButton_;
   fw::CButton cleanButton_;

@@ -13,5 +13,8 @@ constexpr UINT_PTR kListRefreshTimer = 0x5CA8;
 constexpr UINT kListRefreshMilliseconds = 100;
 // Ends a turn of the page's own queue during a stream of hand-overs from a worker.
 constexpr UINT_PTR kHandOverTurnTimer = 0x5CA9;
+// While a clean reports its progress, the progress bar is painted at most this often (the pace of
+// a scan's progress reports).
+constexpr DWORD kProgressPaintMilliseconds = 70;
 
 }  // namespace page

@@ -97,6 +97,9 @@ void CDlgBrambix::HoldListRedraw() {
 void CDlgBrambix::StartListHold() {
   if (listHeld_) return;
   list_.SetRedraw(false);
+  // The list view's redraw does not cover its header, whose check-all square follows the ticks: it
+  // would be repainted at every look at the page's queue, up to a hundred times a second.
+  headerPaint_.SetPaced(true);
   listHeld_ = true;
   listHeldAt_ = ::GetTickCount();
   ::SetTimer(Hwnd(), kListRefreshTimer, kListRefreshMilliseconds, nullptr);
@@ -107,6 +110,7 @@ void CDlgBrambix::ReleaseListRedraw() {
   listHeld_ = false;
   ::KillTimer(Hwnd(), kListRefreshTimer);
   list_.SetRedraw(true);
+  headerPaint_.SetPaced(false);
   // Painted now: a paint that came while the redraw was off left the list blank, and the next find
   // may hold it again before a queued paint would be served.
   list_.RedrawNow();

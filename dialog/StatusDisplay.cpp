@@ -268,26 +268,31 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
 }
 
 void CDlgBrambix::UpdateStatus(int kind, const void* record) {
-  // Whatever follows a job's progress shows the list as it is; a scan's start and end change the
-  // action column first, and the list is shown after that.
-  const bool keepsListHeld = kind == kStatusScanProgress || kind == kStatusCleanProgress ||
-                             kind == kStatusScanStarted || kind == kStatusScanCancelled || kind == kStatusScanFinished;
-  if (!keepsListHeld) ReleaseListRedraw();
+  // Whatever follows a job's progress shows the list and the bar as they are; a scan's start and
+  // end change the action column first, and the list is shown after that.
+  const bool progress = kind == kStatusScanProgress || kind == kStatusCleanProgress;
+  const bool changesActionColumn =
+      kind == kStatusScanStarted || kind == kStatusScanCancelled || kind == kStatusScanFinished;
+  if (!progress) progressPaint_.SetPaced(false);
+  if (!progress && !changesActionColumn) ReleaseListRedraw();
   switch (kind) {
     case kStatusReset:
     case kStatusResetAlias:
       ResetToStart();
       break;
     case kStatusScanStarted:
-      // The emptied list is shown at the hold's pace, with the first rows found.
-      SetActionColumn(0, L"");
       statusPicture_.Show(false);
       title_.SetText(PromptText(L"Scaning"));
       progress_.SetPos(0);
       progress_.Show(true);
       LayoutTitleArea();
       BusyLook();
+      // Emptied, held, before the action column goes: a column change of a full list costs the
+      // list view time in proportion to its rows. The emptied list is shown at the hold's pace,
+      // with the first rows found.
+      StartListHold();
       list_.ClearAll();
+      SetActionColumn(0, L"");
       UpdateTrustedLink(true, false);
       reportLink_.Enable(false);
       reportLink_.RedrawNow();
@@ -343,7 +348,9 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       if (auto* p = static_cast<const CleanProgress*>(record)) {
         title_.SetText(fw::FillFormat(PromptText(L"CleaningPlugin"), {p->text}));
         // The bar repaints itself for every position set, moved or not; it moves every tenth
-        // plug-in of a job of a thousand.
+        // plug-in of a job of a thousand, and at every one of a short job, whose reports come
+        // unthrottled: its paints are paced.
+        progressPaint_.SetPaced(true);
         if (progress_.GetPos() != p->percent) progress_.SetPos(p->percent);
       }
       break;
