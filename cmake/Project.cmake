@@ -81,7 +81,10 @@ function(brambix_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 900)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # The runner's own bound comes after ctest's, so that a long program is ended by ctest's limit,
+  # with its name in the report, and not cut short by the runner's default.
+  math(EXPR run_timeout "${T_TIMEOUT} + 60")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "BRAMBIX_RUN_TIMEOUT=${run_timeout}")
   if(T_EXCLUSIVE)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK desktop)
   endif()
