@@ -271,8 +271,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
   // Whatever follows a job's progress shows the list and the bar as they are; a scan's start and
   // end change the action column first, and the list is shown after that.
   const bool progress = kind == kStatusScanProgress || kind == kStatusCleanProgress;
-  const bool changesActionColumn =
-      kind == kStatusScanStarted || kind == kStatusScanCancelled || kind == kStatusScanFinished;
+  const bool changesActionColumn = kind == kStatusScanCancelled || kind == kStatusScanFinished;
   if (!progress) progressPaint_.SetPaced(false);
   if (!progress && !changesActionColumn) ReleaseListRedraw();
   switch (kind) {
@@ -287,12 +286,11 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       progress_.Show(true);
       LayoutTitleArea();
       BusyLook();
-      // Emptied, held, before the action column goes: a column change of a full list costs the
-      // list view time in proportion to its rows. The emptied list is shown at the hold's pace,
-      // with the first rows found.
-      StartListHold();
+      // Emptied before the action column goes: a column change of a full list costs the list view
+      // time in proportion to its rows, and this is all one unanswered stretch of the page.
       list_.ClearAll();
-      SetActionColumn(0, L"");
+      list_.SetColumnWidth(4, 0);
+      list_.SetColumnTitle(4, L"");
       UpdateTrustedLink(true, false);
       reportLink_.Enable(false);
       reportLink_.RedrawNow();
