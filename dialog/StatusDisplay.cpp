@@ -268,12 +268,12 @@ void CDlgBrambix::ShowUntrusted(const int* number) {
 }
 
 void CDlgBrambix::UpdateStatus(int kind, const void* record) {
-  // Whatever follows a job's progress shows the list and the bar as they are; a scan's start and
-  // end change the action column first, and the list is shown after that.
+  // Whatever follows a job's progress shows the list and the bar as they are; a scan's end changes
+  // the action column first, and shows the list after that.
   const bool progress = kind == kStatusScanProgress || kind == kStatusCleanProgress;
-  const bool changesActionColumn = kind == kStatusScanCancelled || kind == kStatusScanFinished;
+  const bool scanEnds = kind == kStatusScanCancelled || kind == kStatusScanFinished;
   if (!progress) progressPaint_.SetPaced(false);
-  if (!progress && !changesActionColumn) ReleaseListRedraw();
+  if (!progress && !scanEnds) ReleaseListRedraw();
   switch (kind) {
     case kStatusReset:
     case kStatusResetAlias:

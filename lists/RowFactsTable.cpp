@@ -108,35 +108,15 @@ const RowFacts& RowFactsTable::At(size_t row) const {
 }
 
 size_t RowFactsTable::FirstKeyNotBelow(size_t begin, size_t end, float key) const {
-  if (begin >= end) return end;
-  size_t row = begin;
-  for (auto [c, offset] = Locate(begin); c < chunks_.size() && row < end; ++c, offset = 0) {
-    const Chunk& chunk = chunks_[c];
-    const size_t n = chunk.rows.size();
-    if (!(chunk.maxKey >= key)) {
-      row += n - offset;
-      continue;
-    }
-    for (size_t i = offset; i < n && row < end; ++i, ++row)
-      if (chunk.rows[i].sortKey >= key) return row;
-  }
-  return end;
+  return Find(
+      begin, end, [key](const Chunk& chunk) { return chunk.maxKey >= key; },
+      [key](const RowFacts& facts) { return facts.sortKey >= key; });
 }
 
 size_t RowFactsTable::FirstName(size_t begin, size_t end, int nameId) const {
-  if (begin >= end) return end;
-  size_t row = begin;
-  for (auto [c, offset] = Locate(begin); c < chunks_.size() && row < end; ++c, offset = 0) {
-    const Chunk& chunk = chunks_[c];
-    const size_t n = chunk.rows.size();
-    if (!MayHoldName(chunk, nameId)) {
-      row += n - offset;
-      continue;
-    }
-    for (size_t i = offset; i < n && row < end; ++i, ++row)
-      if (chunk.rows[i].nameId == nameId) return row;
-  }
-  return end;
+  return Find(
+      begin, end, [nameId](const Chunk& chunk) { return MayHoldName(chunk, nameId); },
+      [nameId](const RowFacts& facts) { return facts.nameId == nameId; });
 }
 
 }  // namespace lists

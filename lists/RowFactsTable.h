@@ -36,14 +36,7 @@ class RowFactsTable {
   // The first row in [begin, end) whose facts satisfy `test`, else `end`.
   template <typename Test>
   size_t FindIf(size_t begin, size_t end, Test test) const {
-    if (begin >= end) return end;
-    size_t row = begin;
-    for (auto [c, offset] = Locate(begin); c < chunks_.size() && row < end; ++c, offset = 0) {
-      const std::vector<RowFacts>& rows = chunks_[c].rows;
-      for (size_t i = offset; i < rows.size() && row < end; ++i, ++row)
-        if (test(rows[i])) return row;
-    }
-    return end;
+    return Find(begin, end, [](const Chunk&) { return true; }, test);
   }
 
   static constexpr size_t kChunkLimit = 512;
@@ -68,6 +61,23 @@ class RowFactsTable {
   static void Summarise(Chunk& chunk);
   static void Note(Chunk& chunk, const RowFacts& facts);
   static bool MayHoldName(const Chunk& chunk, int nameId);
+  // The walk of the finds: a chunk for which `mayHold` says no is passed over whole.
+  template <typename MayHold, typename Test>
+  size_t Find(size_t begin, size_t end, MayHold mayHold, Test test) const {
+    if (begin >= end) return end;
+    size_t row = begin;
+    for (auto [c, offset] = Locate(begin); c < chunks_.size() && row < end; ++c, offset = 0) {
+      const Chunk& chunk = chunks_[c];
+      const size_t n = chunk.rows.size();
+      if (!mayHold(chunk)) {
+        row += n - offset;
+        continue;
+      }
+      for (size_t i = offset; i < n && row < end; ++i, ++row)
+        if (test(chunk.rows[i])) return row;
+    }
+    return end;
+  }
 
   std::vector<Chunk> chunks_;
   size_t size_ = 0;
