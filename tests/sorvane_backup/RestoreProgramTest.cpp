@@ -190,10 +190,13 @@ TEST_F(RestoreProgramTest, TheWindowRestoresTheSelectedBackup) {
   EndsWithTheTest ends(process.get());
   HWND window = WaitForWindow(kWindowTitle, pi.dwProcessId);
   ASSERT_TRUE(window);
-  // The window is found by its title before it has listed the backups.
-  HWND list = GetDlgItem(window, 1001);
+  // The window is found by its title as soon as it exists: before its controls are made, and before
+  // it has listed the backups.
+  HWND list = nullptr;
   ASSERT_TRUE(WaitUntil([&] {
-    return ListView_GetItemCount(list) == 1 && ListView_GetItemState(list, 0, LVIS_SELECTED) == LVIS_SELECTED;
+    if (!list) list = GetDlgItem(window, 1001);
+    return list && ListView_GetItemCount(list) == 1 &&
+           ListView_GetItemState(list, 0, LVIS_SELECTED) == LVIS_SELECTED;
   }));
   PostMessageW(GetDlgItem(window, 1002), BM_CLICK, 0, 0);
   // The result comes in a message box of that process.
