@@ -17,10 +17,11 @@ std::unordered_map<HWND, CWnd*>& WindowMap() {
 // The window procedures this module put in front of others. The hook is found in a table of the
 // process rather than in a window property: a property read is a round trip to the window server
 // under Wine, and a list view sends its header and its parent hundreds of messages per inserted row.
-// A hook whose object let go while another procedure was in front of it stays as a plain pass-on
-// (owner null) until the window is destroyed, so that the chain is never cut.
+// A hook whose object and filter let go while another procedure was in front of it stays as a plain
+// pass-on (both null) until the window is destroyed, so that the chain is never cut.
 struct Hook {
   CWnd* owner;
+  MessageFilter* filter;
   WNDPROC previous;
 };
 
@@ -98,21 +99,63 @@ void CWnd::UnregisterHandle() {
   if (it != map.end() && it->second == this) map.erase(it);
 }
 
-bool CWnd::Subclass(HWND window) {
-  if (!window || !::IsWindow(window) || subclassed_) return false;
+namespace {
+
+// Puts the framework's procedure in front of the window's own, or takes over the hook already there
+// (a pass-on, or one whose owner or filter stays); `change` fills in what is new, or refuses.
+template <typename Change>
+bool HookIn(HWND window, WNDPROC proc, Change change) {
+  if (!window || !::IsWindow(window)) return false;
   // Only the window's own thread may replace its procedure.
   if (::GetWindowThreadProcessId(window, nullptr) != ::GetCurrentThreadId()) return false;
-  Hook existing{};
-  if (Hooks().Find(window, existing) && existing.owner) return false;
-  if (existing.previous) {
-    // A pass-on hook of an earlier object is still in the chain: take it over.
-    Hooks().Set(window, Hook{this, existing.previous});
-  } else {
-    auto previous = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::HookProc)));
-    if (!previous) return false;
-    Hooks().Set(window, Hook{this, previous});
+  Hook hook{};
+  const bool hooked = Hooks().Find(window, hook);
+  if (!change(hook)) return false;
+  if (!hooked) {
+    hook.previous = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc)));
+    if (!hook.previous) return false;
   }
+  Hooks().Set(window, hook);
+  return true;
+}
+
+// Takes the framework's procedure out again when nothing wants the hook any more and nothing stands
+// in front of it; otherwise it stays, as a pass-on at the least.
+void HookOut(HWND window, WNDPROC proc, Hook hook) {
+  if (!hook.owner && !hook.filter && ::GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(proc)) {
+    ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook.previous));
+    Hooks().Erase(window);
+  } else {
+    Hooks().Set(window, hook);
+  }
+}
+
+}  // namespace
+
+bool SetMessageFilter(HWND window, MessageFilter* filter) {
+  if (!filter) {
+    Hook hook{};
+    if (!Hooks().Find(window, hook)) return true;
+    hook.filter = nullptr;
+    HookOut(window, &CWnd::HookProc, hook);
+    return true;
+  }
+  return HookIn(window, &CWnd::HookProc, [filter](Hook& hook) {
+    if (hook.filter && hook.filter != filter) return false;
+    hook.filter = filter;
+    return true;
+  });
+}
+
+bool CWnd::Subclass(HWND window) {
+  if (subclassed_) return false;
+  const bool taken = HookIn(window, &CWnd::HookProc, [this](Hook& hook) {
+    if (hook.owner) return false;
+    hook.owner = this;
+    return true;
+  });
+  if (!taken) return false;
   subclassed_ = true;
   RegisterHandle(window);
   return true;
@@ -122,13 +165,8 @@ void CWnd::Unsubclass() {
   if (!subclassed_) return;
   Hook hook{};
   if (Hooks().Find(hwnd_, hook)) {
-    const auto ours = reinterpret_cast<LONG_PTR>(&CWnd::HookProc);
-    if (::GetWindowLongPtrW(hwnd_, GWLP_WNDPROC) == ours) {
-      ::SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook.previous));
-      Hooks().Erase(hwnd_);
-    } else {
-      Hooks().Set(hwnd_, Hook{nullptr, hook.previous});
-    }
+    hook.owner = nullptr;
+    HookOut(hwnd_, &CWnd::HookProc, hook);
   }
   UnregisterHandle();
   subclassed_ = false;
@@ -210,8 +248,8 @@ LRESULT CALLBACK CWnd::HookProc(HWND window, UINT message, WPARAM w, LPARAM l) {
   if (!Hooks().Find(window, hook)) return ::DefWindowProcW(window, message, w, l);
   CWnd* self = hook.owner;
   LRESULT result = 0;
-  bool handled = false;
-  if (self) {
+  bool handled = hook.filter && hook.filter->FilterMessage(window, message, w, l, result);
+  if (self && !handled) {
     CurrentMessage current{message, w, l};
     const CurrentMessage* outer = self->current_;
     self->current_ = &current;

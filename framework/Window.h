@@ -13,6 +13,21 @@
 
 namespace fw {
 
+// Sees the messages of a window before the window's object (if any) and its own procedure, without
+// being the window's object: one per window, set with SetMessageFilter. True: handled, with `result`.
+class MessageFilter {
+ public:
+  virtual bool FilterMessage(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result) = 0;
+
+ protected:
+  ~MessageFilter() = default;
+};
+
+// Puts `filter` in front of the messages of `window` (of this thread), or takes it away (null);
+// false when the window is not of this thread or already has another filter. A window's filter
+// ends with the window, after it has seen WM_NCDESTROY.
+bool SetMessageFilter(HWND window, MessageFilter* filter);
+
 class CWnd {
  public:
   CWnd() = default;
@@ -105,6 +120,7 @@ class CWnd {
 
  private:
   static LRESULT CALLBACK HookProc(HWND window, UINT message, WPARAM w, LPARAM l);
+  friend bool SetMessageFilter(HWND window, MessageFilter* filter);
   bool subclassed_ = false;
 };
 

@@ -1,15 +1,12 @@
 #include "uikit/PaintPacer.h"
 
-#include <commctrl.h>
-
 #include "framework/Text.h"
 
 PaintPacer::~PaintPacer() { Detach(); }
 
 bool PaintPacer::Attach(HWND window) {
   Detach();
-  if (!window || !::SetWindowSubclass(window, &PaintPacer::Proc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)))
-    return false;
+  if (!window || !fw::SetMessageFilter(window, this)) return false;
   window_ = window;
   return true;
 }
@@ -19,7 +16,7 @@ void PaintPacer::Detach() {
   HWND window = window_;
   SetPaced(false);
   ::KillTimer(window, kOwedPaintTimer);
-  ::RemoveWindowSubclass(window, &PaintPacer::Proc, kSubclassId);
+  fw::SetMessageFilter(window, nullptr);
   window_ = nullptr;
 }
 
@@ -29,26 +26,26 @@ void PaintPacer::SetPaced(bool paced) {
   if (!paced_) PaintOwed();
 }
 
-LRESULT CALLBACK PaintPacer::Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR self) {
-  auto* pacer = reinterpret_cast<PaintPacer*>(self);
+bool PaintPacer::FilterMessage(HWND window, UINT message, WPARAM w, LPARAM, LRESULT& result) {
   switch (message) {
     case WM_TIMER:
-      if (w != kOwedPaintTimer) break;
-      pacer->PaintOwed();
-      return 0;
+      if (w != kOwedPaintTimer) return false;
+      PaintOwed();
+      result = 0;
+      return true;
     case WM_PAINT:
       // A paint into a given device context (printing) is not the window's own repaint.
-      if (w != 0 || pacer->PaintDue()) break;
+      if (w != 0 || PaintDue()) return false;
       ::ValidateRect(window, nullptr);
-      return 0;
+      result = 0;
+      return true;
     case WM_NCDESTROY:
-      pacer->owed_ = false;
-      pacer->Detach();
-      break;
+      owed_ = false;
+      Detach();
+      return false;
     default:
-      break;
+      return false;
   }
-  return ::DefSubclassProc(window, message, w, l);
 }
 
 bool PaintPacer::PaintDue() {

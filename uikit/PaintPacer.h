@@ -10,7 +10,13 @@
 // taking input. kHeld: nothing is painted until the pacing ends.
 #include <windows.h>
 
-class PaintPacer {
+#include "framework/Window.h"
+
+// The pacer sees the window's messages as the framework's message filter, not as a comctl32
+// subclass: that one keeps its data in a window property, and under Wine every property read is a
+// round trip to the window server, once per message (a list view asks its header for the
+// columns' places many times for every row it inserts).
+class PaintPacer : private fw::MessageFilter {
  public:
   static constexpr DWORD kHeld = INFINITE;
 
@@ -28,12 +34,11 @@ class PaintPacer {
   bool IsPaced() const { return paced_; }
 
  private:
-  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR id, DWORD_PTR self);
+  bool FilterMessage(HWND window, UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
   // True when the paint may go on now; otherwise it is owed, and the timer (if any) brings it.
   bool PaintDue();
   void PaintOwed();
 
-  static constexpr UINT_PTR kSubclassId = 0x5CAA;
   static constexpr UINT_PTR kOwedPaintTimer = 0x5CAA;
   const DWORD pace_;
   HWND window_ = nullptr;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/App.h"
@@ -191,6 +192,64 @@ TEST(Framework, SubclassKeepsTheChainWhenLetGoUnderAnother) {
   EXPECT_TRUE(last.destroyed);
   EXPECT_EQ(last.Hwnd(), nullptr);
   EXPECT_FALSE(last.IsSubclassed());
+}
+
+// Takes the pings while `takes`, with its own answer; counts what it sees, WM_NCDESTROY included.
+class PingFilter : public fw::MessageFilter {
+ public:
+  bool takes = false;
+  int pings = 0;
+  bool sawEnd = false;
+
+  bool FilterMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT& result) override {
+    if (message == WM_NCDESTROY) sawEnd = true;
+    if (message != kPing) return false;
+    ++pings;
+    if (!takes) return false;
+    result = 1000;
+    return true;
+  }
+};
+
+// A filter sees a window's messages before the window's object, with or without one, and whichever
+// of the two lets go first, the chain stays whole and the window's own procedure comes back once
+// neither is left.
+TEST(Framework, MessageFilterGoesBeforeTheObjectAndKeepsTheChain) {
+  fw::Window parent = MakeParent();
+  HWND edit = ::CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.get(), nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(edit, nullptr);
+  const LONG_PTR own = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+  PingFilter filter, other;
+  ASSERT_TRUE(fw::SetMessageFilter(edit, &filter));
+  EXPECT_FALSE(fw::SetMessageFilter(edit, &other));  // one filter per window
+  EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 0);
+  EXPECT_EQ(filter.pings, 1);
+
+  {
+    PingCounter object(100);
+    ASSERT_TRUE(object.Subclass(edit));  // the filter's hook is taken over, not doubled
+    EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 100);
+    filter.takes = true;
+    EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 1000);
+    EXPECT_EQ(object.pings, 1);
+    EXPECT_EQ(filter.pings, 3);
+    ASSERT_TRUE(fw::SetMessageFilter(edit, nullptr));  // the object stays
+    EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 100);
+    EXPECT_EQ(filter.pings, 3);
+    ASSERT_TRUE(fw::SetMessageFilter(edit, &filter));
+  }
+  EXPECT_EQ(::SendMessageW(edit, kPing, 0, 0), 1000);  // the filter outlives the object
+  EXPECT_EQ(::SendMessageW(edit, WM_GETTEXTLENGTH, 0, 0), 4);
+  ASSERT_TRUE(fw::SetMessageFilter(edit, nullptr));
+  EXPECT_EQ(::GetWindowLongPtrW(edit, GWLP_WNDPROC), own);
+
+  ASSERT_TRUE(fw::SetMessageFilter(edit, &filter));
+  ::DestroyWindow(edit);
+  EXPECT_TRUE(filter.sawEnd);
+  bool refusedFromAnotherThread = false;
+  std::thread([&] { refusedFromAnotherThread = !fw::SetMessageFilter(parent.get(), &other); }).join();
+  EXPECT_TRUE(refusedFromAnotherThread);
 }
 
 TEST(Framework, PreTranslationWalksFromChildToDialog) {
