@@ -12,6 +12,10 @@
 //                           removals), beside the bare facade clean of the same entries, per plug-in
 //                           in the hop unit
 //   page_clean_max_unanswered_ms  the longest unanswered time during such a clean
+//   page_clean_handover_floor_hops  the floor of page_clean_hops: the facade's clean of the same
+//                           entries on a thread of its own whose every callback the page hands
+//                           over (progress and result of each plug-in) is one bare SendMessage
+//                           round trip to a plain window of this thread, in the same unit
 //   page_handover_floor_hops  the floor of page_overhead_hops: the facade's scan on a thread of its
 //                           own whose every find is one bare SendMessage round trip to a plain
 //                           window of this thread, beside the facade's scan, in the same unit (what
@@ -45,6 +49,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -307,60 +312,85 @@ double PageScanMs(HostedPage& page, double* longestUnansweredMs = nullptr) {
   return PageCommandMs(page, Shown(page.Item(kStart)) ? kStart : kScan, kFinished, longestUnansweredMs);
 }
 
-// The facade's scan with one bare round trip to a plain window of this thread per find, the scan
-// running on a thread of its own while this thread runs the host's loop (median of the runs).
-class HandOverOnlyCallback : public IBrambixScanCallback {
+// The facade's jobs with one bare round trip to a plain window of this thread for every callback the
+// page hands over to its thread (a clean's confirmation is read on the worker for plug-ins that ask
+// for none, as the page does).
+class HandOverOnlyCallback : public IBrambixScanCallback, public IBrambixCleanCallback {
  public:
   explicit HandOverOnlyCallback(HWND target) : target_(target) {}
-  void OnProgress(const ScanProgress*) override { ::SendMessageW(target_, WM_NULL, 0, 0); }
-  void OnItem(const PluginItem*) override { ::SendMessageW(target_, WM_NULL, 0, 0); }
-  void OnFinished(const ScanSummary*) override { ::SendMessageW(target_, WM_NULL, 0, 0); }
+  void OnProgress(const ScanProgress*) override { Hop(); }
+  void OnItem(const PluginItem*) override { Hop(); }
+  void OnFinished(const ScanSummary*) override { Hop(); }
+  void OnProgress(const CleanProgress*) override { Hop(); }
+  void OnResult(const CleanResult*) override { Hop(); }
+  void OnFinished(const CleanSummary*, int) override { Hop(); }
+  void OnTrusted(const CleanResult*) override { Hop(); }
+  int Confirm(IAntiPluginEntry*) override { return kConfirmNotAsked; }
+  void OnTrustedDone(IAntiPluginEntry*) override { Hop(); }
 
  private:
+  void Hop() const { ::SendMessageW(target_, WM_NULL, 0, 0); }
   HWND target_;
 };
 
-double HandOverScanMs(double* longestUnansweredMs) {
+// Runs `job` on a thread of its own while this thread runs the host's loop; with `longest`, the
+// probe of the page's jobs keeps this thread's longest unanswered time meanwhile, sending to
+// `target`.
+double OnWorkerMs(const std::function<void()>& job, HWND target, double* longest) {
+  std::atomic<bool> done{false};
+  double ms = 0;
+  std::thread worker([&] {
+    const double start = NowMs();
+    job();
+    ms = NowMs() - start;
+    done = true;
+  });
+  std::thread probe;
+  if (longest)
+    probe = std::thread([&] {
+      while (!done) {
+        const double sent = NowMs();
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+        *longest = std::max(*longest, NowMs() - sent);
+        ::Sleep(1);
+      }
+    });
+  PumpUntil([&] { return done.load(); }, 600000);
+  worker.join();
+  JoinWhilePumping(probe);
+  return ms;
+}
+
+// The facade's scan of the engine's current plug-ins and its clean of `entries` through that
+// callback (medians), and this thread's longest unanswered time during the last scan.
+struct HandOverTimes {
+  double scanMs = -1;
+  double cleanMs = -1;
+  double longestUnansweredMs = 0;
+};
+
+HandOverTimes HandOverMs(const std::vector<IAntiPluginEntry*>& entries) {
+  HandOverTimes result;
   IBrambix* facade = nullptr;
-  if (FAILED(CreateBrambix(&facade))) return -1;
+  if (FAILED(CreateBrambix(&facade))) return result;
   ModulePaths paths{};
   for (auto& folder : paths.folder) engine::CopyToField(folder, ExeFolder().c_str());
-  std::vector<double> times;
+  std::vector<double> scans, cleans;
   HWND target = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   if (facade->Init(&paths) == S_OK) {
     HandOverOnlyCallback callback(target);
-    double longest = 0;
     for (int i = 0; i < kFacadeRuns; ++i) {
-      std::atomic<bool> done{false};
-      double ms = 0;
-      std::thread scan([&] {
-        const double start = NowMs();
-        facade->Scan(&callback);
-        ms = NowMs() - start;
-        done = true;
-      });
-      // The last run with the probe of the page's scans, sending to the plain window.
-      std::thread probe;
-      if (i == kFacadeRuns - 1)
-        probe = std::thread([&] {
-          while (!done) {
-            const double sent = NowMs();
-            DWORD_PTR result = 0;
-            ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-            longest = std::max(longest, NowMs() - sent);
-            ::Sleep(1);
-          }
-        });
-      PumpUntil([&] { return done.load(); }, 600000);
-      scan.join();
-      JoinWhilePumping(probe);
-      times.push_back(ms);
+      double* longest = i == kFacadeRuns - 1 ? &result.longestUnansweredMs : nullptr;
+      scans.push_back(OnWorkerMs([&] { facade->Scan(&callback); }, target, longest));
+      cleans.push_back(OnWorkerMs([&] { facade->Clean(entries, &callback, 1); }, target, nullptr));
     }
-    *longestUnansweredMs = longest;
   }
   ::DestroyWindow(target);
   facade->Release();
-  return times.empty() ? -1 : Median(times);
+  if (!scans.empty()) result.scanMs = Median(scans);
+  if (!cleans.empty()) result.cleanMs = Median(cleans);
+  return result;
 }
 
 // The facade's own scan of the engine's current plug-ins, and its clean of `entries` (medians).
@@ -527,8 +557,9 @@ int Measure() {
   engine.UseAll();
   const FacadeTimes facade = FacadeMs(engine.CleanEntries());
   const double facadeMs = facade.scanMs;
-  double handOverLongestUnanswered = 0;
-  const double handOverScanMs = HandOverScanMs(&handOverLongestUnanswered);
+  const HandOverTimes handOver = HandOverMs(engine.CleanEntries());
+  const double handOverScanMs = handOver.scanMs;
+  const double handOverLongestUnanswered = handOver.longestUnansweredMs;
   hops.push_back(HopMs());
   const double hopMs = Median(hops);
   if (facadeMs <= 0 || facade.cleanMs <= 0 || hopMs <= 0) {
@@ -565,6 +596,9 @@ int Measure() {
   std::printf("page_facade_clean_ms: %.1f ms\n", facade.cleanMs);
   std::printf("page_clean_hops: %.2f hops\n", (pageCleanMs - facade.cleanMs) / kCleanPlugins / hopMs);
   std::printf("page_clean_max_unanswered_ms: %.1f ms\n", cleanLongestUnanswered);
+  std::printf("page_clean_handover_ms: %.1f ms\n", handOver.cleanMs);
+  std::printf("page_clean_handover_floor_hops: %.2f hops\n",
+              (handOver.cleanMs - facade.cleanMs) / kCleanPlugins / hopMs);
   std::printf("page_rss_kb_50000: %.0f kB\n", rssKb);
   std::printf("page_cores: %lu cores\n", static_cast<unsigned long>(system.dwNumberOfProcessors));
   std::fflush(stdout);
