@@ -206,11 +206,14 @@ void CDlgBrambix::OnDestroy() {
     if (ISkivra* kit = services::Kit()) kit->ReleaseImage(&balloon_);
   pendingRepaint_.reset();
   ShowInStatusPicture(nullptr);
+  emptyingList_ = false;
   handOver_.Detach();
   adapter_.Stop(true);
 }
 
 void CDlgBrambix::FinishJobs() {
+  // A scan's worker that waits for the list to be emptied could not end.
+  EndEmptyingList();
   adapter_.WaitForWorkers();
   RestartShellIfClosed();
 }
@@ -319,6 +322,10 @@ bool CDlgBrambix::OnMessage(UINT message, WPARAM w, LPARAM l, LRESULT& result) {
     case kMsgEndStoppedJob:
       result = OnEndStoppedJob();
       return true;
+    case kMsgEmptyListSlice:
+      OnEmptyListSlice();
+      result = 0;
+      return true;
     case kMsgProgressShownAt:
       result = static_cast<LRESULT>(ProgressShownAt());
       return true;
@@ -361,6 +368,8 @@ LRESULT CDlgBrambix::OnExaminationStarted() {
     stoppedState_ = s;
     return 0;
   }
+  // The stop waits for the scan's worker, which waits for the list's emptying to end.
+  EndEmptyingList();
   adapter_.Stop(false);
   EnterExamination(s);
   return 0;

@@ -146,6 +146,13 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void StartListHold();
   void ReleaseListRedraw();
   void SetActionColumn(int width, const std::wstring& title);
+  // A scan's start empties the list and hides the action column; a long list goes in slices, one
+  // at each turn of the page's queue, and the scan's callbacks wait until it is empty. Any other
+  // status, a job's wait and the page's end empty at once what is left.
+  void BeginEmptyingList();
+  void OnEmptyListSlice();
+  void EndEmptyingList();
+  void EmptyListNow();
   // Clean flow (CleanFlow.cpp).
   void ShowNonAdministratorNotice();
   void OnCleanButton();
@@ -239,6 +246,7 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   bool scanFinishedSeen_ = false;
   bool cancelRequested_ = false;
   bool listHeld_ = false;  // the list's redraw is off until the next refresh
+  bool emptyingList_ = false;  // slices of the list are being deleted before a scan's callbacks
   DWORD listHeldAt_ = 0;
   int handOverDepth_ = 0;
   // A job stopped from inside a hand-over, ended by kMsgEndStoppedJob; the examination it was

@@ -34,5 +34,7 @@ constexpr UINT kMsgShowStatus = 4101;
 // Answers the tick count (low 32 bits) at which scan progress last reached the screen, all ones
 // when it never did: lets a test check the throttle by the page's own clock.
 constexpr UINT kMsgProgressShownAt = 4103;
+// Empties the next slice of a long list before a scan takes its first callback (posted).
+constexpr UINT kMsgEmptyListSlice = 4104;
 
 }  // namespace page

@@ -39,6 +39,8 @@ void CDlgBrambix::OnScanCommand() {
 void CDlgBrambix::OnCancelCommand() {
   int s = adapter_.RunState();
   if (s == kStateScanning || s == kStateCleaning) cancelRequested_ = true;
+  // The stop waits for the scan's worker, which waits for the list's emptying to end.
+  EndEmptyingList();
   adapter_.Stop(false);
   if (s == kStateScanning)
     UpdateStatus(kStatusScanCancelled);
@@ -85,6 +87,45 @@ void CDlgBrambix::ScanItemOnPageThread(const PluginItem& item) {
     AddFoundPlugin(&item);
   }
   ++scanCount_.found;
+}
+
+namespace {
+
+// Rows deleted at one turn of the page's queue: a few milliseconds of the list view's work.
+constexpr int kRowsPerEmptyingSlice = 500;
+
+}  // namespace
+
+void CDlgBrambix::BeginEmptyingList() {
+  if (list_.GetItemCount() <= kRowsPerEmptyingSlice || !Post(kMsgEmptyListSlice)) {
+    EmptyListNow();
+    return;
+  }
+  emptyingList_ = true;
+  handOver_.Hold();
+}
+
+void CDlgBrambix::OnEmptyListSlice() {
+  if (!emptyingList_) return;
+  HoldListRedraw();
+  list_.DeleteLastRows(kRowsPerEmptyingSlice);
+  if (list_.GetItemCount() > kRowsPerEmptyingSlice && Post(kMsgEmptyListSlice)) return;
+  EndEmptyingList();
+}
+
+void CDlgBrambix::EndEmptyingList() {
+  if (!emptyingList_) return;
+  emptyingList_ = false;
+  EmptyListNow();
+  handOver_.Release();
+}
+
+void CDlgBrambix::EmptyListNow() {
+  // Emptied before the action column goes: a column change of a full list costs the list view
+  // time in proportion to its rows.
+  list_.ClearAll();
+  list_.SetColumnWidth(4, 0);
+  list_.SetColumnTitle(4, L"");
 }
 
 void CDlgBrambix::HoldListRedraw() {

@@ -273,6 +273,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
   const bool progress = kind == kStatusScanProgress || kind == kStatusCleanProgress;
   const bool scanEnds = kind == kStatusScanCancelled || kind == kStatusScanFinished;
   if (!progress) progressPaint_.SetPaced(false);
+  if (!progress && kind != kStatusScanStarted) EndEmptyingList();
   if (!progress && !scanEnds) ReleaseListRedraw();
   switch (kind) {
     case kStatusReset:
@@ -286,11 +287,7 @@ void CDlgBrambix::UpdateStatus(int kind, const void* record) {
       progress_.Show(true);
       LayoutTitleArea();
       BusyLook();
-      // Emptied before the action column goes: a column change of a full list costs the list view
-      // time in proportion to its rows, and this is all one unanswered stretch of the page.
-      list_.ClearAll();
-      list_.SetColumnWidth(4, 0);
-      list_.SetColumnTitle(4, L"");
+      BeginEmptyingList();
       UpdateTrustedLink(true, false);
       reportLink_.Enable(false);
       reportLink_.RedrawNow();

@@ -2,7 +2,8 @@
 
 namespace fw {
 
-HandOver::HandOver() : turnEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+HandOver::HandOver()
+    : turnEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)), holdEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 
 void HandOver::Attach(HWND window, UINT message, UINT_PTR turnTimer) {
   message_ = message;
@@ -15,9 +16,22 @@ void HandOver::Detach() {
   HWND window = window_.exchange(nullptr);
   if (window && turn_) ::KillTimer(window, turnTimer_);
   EndTurn();
+  Release();
+}
+
+void HandOver::Hold() {
+  // Reset before the flag is seen, so that a worker that sees it waits.
+  ::ResetEvent(holdEnded_.get());
+  held_ = true;
+}
+
+void HandOver::Release() {
+  held_ = false;
+  ::SetEvent(holdEnded_.get());
 }
 
 bool HandOver::Run(const std::function<void()>& task) {
+  if (held_) ::WaitForSingleObject(holdEnded_.get(), INFINITE);
   if (turn_) ::WaitForSingleObject(turnEnded_.get(), INFINITE);
   HWND window = window_;
   if (!window || !::IsWindow(window)) return false;

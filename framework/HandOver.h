@@ -35,6 +35,11 @@ class HandOver {
   // window is gone and the task did not run.
   bool Run(const std::function<void()>& task);
 
+  // Window side: the worker's next run waits until Release (or Detach), for work of the window's
+  // own thread that takes several turns of its queue and must come before the worker's tasks.
+  void Hold();
+  void Release();
+
   // Window side, from the window procedure: the carrying message's lParam, and the turn timer.
   void RunTask(LPARAM task);
   bool OnTimer(UINT_PTR id);
@@ -52,6 +57,8 @@ class HandOver {
   DWORD lastLook_ = 0;
   std::atomic<bool> turn_{false};
   fw::Handle turnEnded_;
+  std::atomic<bool> held_{false};
+  fw::Handle holdEnded_;
 };
 
 }  // namespace fw

@@ -351,6 +351,10 @@ void CListCtrlEx2::ClearAll() {
   DeleteAllItems();
 }
 
+void CListCtrlEx2::DeleteLastRows(int count) {
+  for (int row = GetItemCount() - 1; row >= 0 && count > 0; --row, --count) DeleteItem(row);
+}
+
 void CListCtrlEx2::SetShowAllVisible(bool visible) {
   const int flag = visible ? 1 : 0;
   if (flag == showAllVisible_) return;

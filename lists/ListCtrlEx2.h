@@ -66,6 +66,10 @@ class CListCtrlEx2 : public lists::COwnerDrawList {
   void ToggleDetails(int key);
   void CollapseAll();
   void ClearAll();
+  // Deletes up to `count` rows from the end of the list, keeping the records for ClearAll: the
+  // list view frees a row's storage one by one, and thousands of rows at once take longer than a
+  // frame under Wine.
+  void DeleteLastRows(int count);
 
   // Asks whether a plug-in recommended to keep should be cleaned all the same: the pressed
   // button's id (1 continue, 2 cancel; 2 without the UI kit).

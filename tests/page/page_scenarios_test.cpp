@@ -311,6 +311,7 @@ std::vector<Scenario> Scenarios() {
       {"HostExamination", Fake()},
       {"ProgressThrottle", Fake()},
       {"CancelMidTypeAndMidClean", StandIn(ManyPluginsData().c_str())},
+      {"RescanOfALongList", StandIn(ManyPluginsData().c_str())},
       {"StatusKindsOutsideTheScan", pictureless},
       {"RowsDrawnWhileTheScanPauses", Fake()},
       {"ReleaseWhileStalled", Fake()},
@@ -845,6 +846,58 @@ TEST(InPage, CancelMidTypeAndMidClean) {
   EXPECT_GT(left, 1);
   EXPECT_EQ(page.Title(), Format(L"清理已取消，已成功清理 %d 款插件。", found + 1 - left));
   ::RemoveWindowSubclass(page.page(), &CancelSeen::Proc, 0xCA4C);
+}
+
+// What the list went through during a rescan: the rows it held when the first row of the new scan
+// came, and when it took a message posted to it right after the scan command.
+struct RescanWatch {
+  static constexpr UINT kPosted = WM_APP + 0x4C;
+  int rowsAtFirstInsert = -1;
+  int rowsAtPosted = -1;
+  static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
+    auto* watch = reinterpret_cast<RescanWatch*>(data);
+    if (message == LVM_INSERTITEMW && watch->rowsAtFirstInsert < 0) watch->rowsAtFirstInsert = ListView_GetItemCount(window);
+    if (message == kPosted) {
+      watch->rowsAtPosted = ListView_GetItemCount(window);
+      return 0;
+    }
+    return ::DefSubclassProc(window, message, w, l);
+  }
+};
+
+// A rescan over thousands of rows: the page goes on taking its queue while the previous rows go (a
+// message posted right after the scan command is served before they are all gone), and the new
+// scan's first row comes into an empty list. A cancel while the old rows go ends with the list
+// empty and the page idle; so does the page's release, without hanging the host.
+TEST(InPage, RescanOfALongList) {
+  HostedPage page;
+  StartPage(page);
+  HWND list = page.Item(kList);
+  const std::wstring finished = FinishedWithBad(kManyPlugins, kManyPlugins);
+  page.Click(kStart);
+  ASSERT_TRUE(WaitForTitle(page, finished)) << Utf8(page.Title());
+  ASSERT_EQ(ListView_GetItemCount(list), kManyPlugins + 1);
+
+  RescanWatch watch;
+  ASSERT_TRUE(::SetWindowSubclass(list, &RescanWatch::Proc, 0x4C57, reinterpret_cast<DWORD_PTR>(&watch)));
+  page.Click(kScan);
+  ::PostMessageW(list, RescanWatch::kPosted, 0, 0);
+  ASSERT_TRUE(WaitForTitle(page, finished)) << Utf8(page.Title());
+  ::RemoveWindowSubclass(list, &RescanWatch::Proc, 0x4C57);
+  EXPECT_GT(watch.rowsAtPosted, 0);
+  EXPECT_EQ(watch.rowsAtFirstInsert, 0);
+  EXPECT_EQ(ListView_GetItemCount(list), kManyPlugins + 1);
+
+  page.Click(kScan);
+  page.Click(kCancel);
+  ASSERT_TRUE(PumpUntil([&] { return Shown(page.Item(kScan)); }, kPatienceMs)) << Utf8(page.Title());
+  EXPECT_EQ(page.Title(), kCancelledNothing);
+  EXPECT_EQ(ListView_GetItemCount(list), 0);
+
+  page.Click(kScan);
+  ASSERT_TRUE(WaitForTitle(page, finished)) << Utf8(page.Title());
+  page.Click(kScan);
+  page.Release();
 }
 
 // The host's examination: 4029 stops a running scan and holds the page; a scan command then only
