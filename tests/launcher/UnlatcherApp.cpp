@@ -63,8 +63,12 @@ bool UnlatcherApp::Start(const std::wstring& folder) {
     EnumWindows(MatchWindow, reinterpret_cast<LPARAM>(&search));
     if (!search.found) Sleep(50);
   }
+  // The window is found by its title as soon as it exists, before it has made its controls; it is
+  // shown once they are all there.
+  while (search.found && !IsWindowVisible(search.found) && Running() && GetTickCount() - start < kStartTimeoutMs)
+    Sleep(50);
   window_ = search.found;
-  return window_ != nullptr;
+  return window_ != nullptr && IsWindowVisible(window_);
 }
 
 bool UnlatcherApp::Running() const {
