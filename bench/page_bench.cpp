@@ -434,8 +434,12 @@ double CancelLatencyMs(HostedPage& page) {
   // Another thread watches, because a thread that serves a stream of sent messages may not come
   // back to its own loop; its reads of the list are sent messages, which the page's thread serves
   // first.
+  // The rows counted are the new scan's: the list holds the last scan's (at least a fifth) until the
+  // scan's start has emptied it, in slices.
+  const auto rows = [&] { return static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)); };
   std::thread clicker([&] {
-    while (!stop && static_cast<int>(::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0)) < kPlugins / 5) ::Sleep(1);
+    while (!stop && rows() >= kPlugins / 5) ::Sleep(1);
+    while (!stop && rows() < kPlugins / 5) ::Sleep(1);
     if (stop) return;
     RECT r;
     ::GetClientRect(cancel, &r);
