@@ -274,20 +274,25 @@ void JoinWhilePumping(std::thread& probe) {
   joiner.join();
 }
 
+// Sends `target` a message again and again while `going` says so, keeping the longest wait for its
+// answer in `longest`.
+std::thread StartProbe(HWND target, std::function<bool()> going, double* longest) {
+  return std::thread([target, going = std::move(going), longest] {
+    while (going()) {
+      const double sent = NowMs();
+      DWORD_PTR result = 0;
+      ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
+      *longest = std::max(*longest, NowMs() - sent);
+      ::Sleep(1);
+    }
+  });
+}
+
 double PageCommandMs(HostedPage& page, int command, const wchar_t* finished, double* longestUnansweredMs = nullptr) {
   std::atomic<bool> probing{longestUnansweredMs != nullptr};
   double longest = 0;
   std::thread probe;
-  if (probing)
-    probe = std::thread([&] {
-      while (probing) {
-        const double sent = NowMs();
-        DWORD_PTR result = 0;
-        ::SendMessageTimeoutW(page.page(), WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-        longest = std::max(longest, NowMs() - sent);
-        ::Sleep(1);
-      }
-    });
+  if (probing) probe = StartProbe(page.page(), [&] { return probing.load(); }, &longest);
   // Reading the title costs window-server round trips of its own: it is looked at every 10 ms
   // rather than after every message the page answers.
   double lastLook = 0;
@@ -346,16 +351,7 @@ double OnWorkerMs(const std::function<void()>& job, HWND target, double* longest
     done = true;
   });
   std::thread probe;
-  if (longest)
-    probe = std::thread([&] {
-      while (!done) {
-        const double sent = NowMs();
-        DWORD_PTR result = 0;
-        ::SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result);
-        *longest = std::max(*longest, NowMs() - sent);
-        ::Sleep(1);
-      }
-    });
+  if (longest) probe = StartProbe(target, [&] { return !done; }, longest);
   PumpUntil([&] { return done.load(); }, 600000);
   worker.join();
   JoinWhilePumping(probe);

@@ -368,9 +368,7 @@ LRESULT CDlgBrambix::OnExaminationStarted() {
     stoppedState_ = s;
     return 0;
   }
-  // The stop waits for the scan's worker, which waits for the list's emptying to end.
-  EndEmptyingList();
-  adapter_.Stop(false);
+  StopJob();
   EnterExamination(s);
   return 0;
 }

@@ -153,6 +153,8 @@ class CDlgBrambix : public fw::CDialog, public IBrambixScanCallback, public IBra
   void OnEmptyListSlice();
   void EndEmptyingList();
   void EmptyListNow();
+  // Stops the running job and waits for its worker (not the page's final stop).
+  void StopJob();
   // Clean flow (CleanFlow.cpp).
   void ShowNonAdministratorNotice();
   void OnCleanButton();

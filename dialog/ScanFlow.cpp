@@ -39,9 +39,7 @@ void CDlgBrambix::OnScanCommand() {
 void CDlgBrambix::OnCancelCommand() {
   int s = adapter_.RunState();
   if (s == kStateScanning || s == kStateCleaning) cancelRequested_ = true;
-  // The stop waits for the scan's worker, which waits for the list's emptying to end.
-  EndEmptyingList();
-  adapter_.Stop(false);
+  StopJob();
   if (s == kStateScanning)
     UpdateStatus(kStatusScanCancelled);
   else if (s == kStateCleaning) {
@@ -118,6 +116,12 @@ void CDlgBrambix::EndEmptyingList() {
   emptyingList_ = false;
   EmptyListNow();
   handOver_.Release();
+}
+
+void CDlgBrambix::StopJob() {
+  // The stop waits for the scan's worker, which waits for the list's emptying to end.
+  EndEmptyingList();
+  adapter_.Stop(false);
 }
 
 void CDlgBrambix::EmptyListNow() {

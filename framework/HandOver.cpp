@@ -3,7 +3,8 @@
 namespace fw {
 
 HandOver::HandOver()
-    : turnEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)), holdEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+    : turnEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)),
+      holdEnded_(::CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
 
 void HandOver::Attach(HWND window, UINT message, UINT_PTR turnTimer) {
   message_ = message;

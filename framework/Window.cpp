@@ -123,7 +123,8 @@ bool HookIn(HWND window, WNDPROC proc, Change change) {
 // Takes the framework's procedure out again when nothing wants the hook any more and nothing stands
 // in front of it; otherwise it stays, as a pass-on at the least.
 void HookOut(HWND window, WNDPROC proc, Hook hook) {
-  if (!hook.owner && !hook.filter && ::GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(proc)) {
+  const bool inFront = ::GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(proc);
+  if (!hook.owner && !hook.filter && inFront) {
     ::SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook.previous));
     Hooks().Erase(window);
   } else {

@@ -147,15 +147,22 @@ LRESULT CALLBACK OuterProc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_P
   return ::DefSubclassProc(window, message, w, l);
 }
 
+// An edit control with the text "text" in a parent window, and its own procedure.
+struct EditWindow {
+  fw::Window parent = MakeParent();
+  HWND edit = ::CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.get(), nullptr,
+                                nullptr, nullptr);
+  LONG_PTR own = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+};
+
 // Letting go of a window while another procedure was put in front of the object's keeps the chain
 // whole: the outer procedure and the window's own still get every message, and a later object
 // takes the place over.
 TEST(Framework, SubclassKeepsTheChainWhenLetGoUnderAnother) {
-  fw::Window parent = MakeParent();
-  HWND edit = ::CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.get(), nullptr,
-                                nullptr, nullptr);
+  EditWindow window;
+  HWND edit = window.edit;
   ASSERT_NE(edit, nullptr);
-  const LONG_PTR own = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+  const LONG_PTR own = window.own;
   auto first = std::make_unique<PingCounter>(100);
   ASSERT_TRUE(first->Subclass(edit));
   PingCounter intruder(1);
@@ -215,11 +222,10 @@ class PingFilter : public fw::MessageFilter {
 // of the two lets go first, the chain stays whole and the window's own procedure comes back once
 // neither is left.
 TEST(Framework, MessageFilterGoesBeforeTheObjectAndKeepsTheChain) {
-  fw::Window parent = MakeParent();
-  HWND edit = ::CreateWindowExW(0, L"EDIT", L"text", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, parent.get(), nullptr,
-                                nullptr, nullptr);
+  EditWindow window;
+  HWND edit = window.edit;
   ASSERT_NE(edit, nullptr);
-  const LONG_PTR own = ::GetWindowLongPtrW(edit, GWLP_WNDPROC);
+  const LONG_PTR own = window.own;
   PingFilter filter, other;
   ASSERT_TRUE(fw::SetMessageFilter(edit, &filter));
   EXPECT_FALSE(fw::SetMessageFilter(edit, &other));  // one filter per window
@@ -248,7 +254,7 @@ TEST(Framework, MessageFilterGoesBeforeTheObjectAndKeepsTheChain) {
   ::DestroyWindow(edit);
   EXPECT_TRUE(filter.sawEnd);
   bool refusedFromAnotherThread = false;
-  std::thread([&] { refusedFromAnotherThread = !fw::SetMessageFilter(parent.get(), &other); }).join();
+  std::thread([&] { refusedFromAnotherThread = !fw::SetMessageFilter(window.parent.get(), &other); }).join();
   EXPECT_TRUE(refusedFromAnotherThread);
 }
 

@@ -856,7 +856,8 @@ struct RescanWatch {
   int rowsAtPosted = -1;
   static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR data) {
     auto* watch = reinterpret_cast<RescanWatch*>(data);
-    if (message == LVM_INSERTITEMW && watch->rowsAtFirstInsert < 0) watch->rowsAtFirstInsert = ListView_GetItemCount(window);
+    if (message == LVM_INSERTITEMW && watch->rowsAtFirstInsert < 0)
+      watch->rowsAtFirstInsert = ListView_GetItemCount(window);
     if (message == kPosted) {
       watch->rowsAtPosted = ListView_GetItemCount(window);
       return 0;
